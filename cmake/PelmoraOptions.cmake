@@ -1,0 +1,19 @@
+option(PELMORA_WERROR "Treat compiler warnings as errors" OFF)
+option(PELMORA_SANITIZE "Build with AddressSanitizer and UndefinedBehaviorSanitizer" OFF)
+
+# Warnings for the project's own targets (Qt and system headers are system includes).
+add_library(pelmora_warnings INTERFACE)
+if(MSVC)
+  target_compile_options(pelmora_warnings INTERFACE /W4 $<$<BOOL:${PELMORA_WERROR}>:/WX>)
+else()
+  target_compile_options(pelmora_warnings INTERFACE
+    -Wall -Wextra -Wpedantic -Wshadow -Wnon-virtual-dtor -Wold-style-cast -Wcast-align
+    -Wunused -Woverloaded-virtual -Wnull-dereference -Wdouble-promotion -Wformat=2
+    -Wimplicit-fallthrough
+    $<$<BOOL:${PELMORA_WERROR}>:-Werror>)
+endif()
+
+if(PELMORA_SANITIZE AND NOT MSVC)
+  add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
+  add_link_options(-fsanitize=address,undefined)
+endif()
