@@ -1,0 +1,47 @@
+#include "scripted_dialogs.h"
+
+#include <stdexcept>
+
+namespace pelmora::test {
+
+void ScriptedDialogs::answerInputs(std::initializer_list<std::optional<QString>> answers)
+{
+    inputs_.insert(inputs_.end(), answers.begin(), answers.end());
+}
+
+void ScriptedDialogs::answerMessages(std::initializer_list<MessageResult> answers)
+{
+    messages_.insert(messages_.end(), answers.begin(), answers.end());
+}
+
+QString ScriptedDialogs::inputBox(const QString& prompt, const QString& title,
+                                  const QString& defaultText)
+{
+    ShownBox box{ShownBox::Kind::Input, prompt, title, MessageIcon::None, MessageButtons::Ok,
+                 MessageResult::Ok, defaultText};
+    shown_.push_back(box);
+    if (hook_)
+        hook_(box);
+    if (inputs_.empty())
+        throw std::logic_error("ScriptedDialogs: an input box was shown with no answer scripted");
+    const std::optional<QString> answer = inputs_.front();
+    inputs_.pop_front();
+    return answer.value_or(QString());
+}
+
+MessageResult ScriptedDialogs::messageBox(const QString& text, const QString& title,
+                                          MessageIcon icon, MessageButtons buttons,
+                                          MessageResult defaultButton)
+{
+    ShownBox box{ShownBox::Kind::Message, text, title, icon, buttons, defaultButton, {}};
+    shown_.push_back(box);
+    if (hook_)
+        hook_(box);
+    if (messages_.empty())
+        return defaultButton;
+    const MessageResult answer = messages_.front();
+    messages_.pop_front();
+    return answer;
+}
+
+} // namespace pelmora::test

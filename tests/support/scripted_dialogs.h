@@ -1,0 +1,53 @@
+// A Dialogs that answers from a script and records every box it was asked to show.
+#pragma once
+
+#include "dialogs.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <deque>
+#include <functional>
+#include <optional>
+#include <vector>
+
+namespace pelmora::test {
+
+struct ShownBox
+{
+    enum class Kind { Input, Message } kind;
+    QString text; // prompt or message text
+    QString title;
+    MessageIcon icon = MessageIcon::None;
+    MessageButtons buttons = MessageButtons::Ok;
+    MessageResult defaultButton = MessageResult::Ok;
+    QString defaultText; // input boxes
+};
+
+class ScriptedDialogs : public Dialogs
+{
+public:
+    // Answers for input boxes, in order; std::nullopt stands for Cancel ("").
+    void answerInputs(std::initializer_list<std::optional<QString>> answers);
+    // Answers for message boxes, in order; when none is left, the default button is pressed.
+    void answerMessages(std::initializer_list<MessageResult> answers);
+    // Runs while a box is "open" (after it is recorded, before it answers), e.g. to
+    // deliver events that arrive while a modal box is up.
+    void whileOpen(std::function<void(const ShownBox&)> hook) { hook_ = std::move(hook); }
+
+    const std::vector<ShownBox>& shown() const { return shown_; }
+    void clear() { shown_.clear(); }
+
+    QString inputBox(const QString& prompt, const QString& title,
+                     const QString& defaultText) override;
+    MessageResult messageBox(const QString& text, const QString& title, MessageIcon icon,
+                             MessageButtons buttons, MessageResult defaultButton) override;
+
+private:
+    std::deque<std::optional<QString>> inputs_;
+    std::deque<MessageResult> messages_;
+    std::vector<ShownBox> shown_;
+    std::function<void(const ShownBox&)> hook_;
+};
+
+} // namespace pelmora::test
