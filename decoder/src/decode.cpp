@@ -337,10 +337,11 @@ std::string_view decodeDigit(std::uint8_t first, std::uint8_t second) noexcept
     return {};
 }
 
-std::string normalize(std::string_view s)
+namespace {
+
+std::string normalizeRow(std::string_view s, int row)
 {
     std::string out;
-    const int row = selectRow(s);
     if (row >= 0) {
         const std::size_t dot = s.find('.');
         const int p = dot == std::string_view::npos ? 0 : static_cast<int>(dot) + 1;
@@ -357,6 +358,13 @@ std::string normalize(std::string_view s)
     }
     out += "\r\n";
     return out;
+}
+
+} // namespace
+
+std::string normalize(std::string_view displayText)
+{
+    return normalizeRow(displayText, selectRow(displayText));
 }
 
 Decoded decodeFrame(ByteElements elements)
@@ -424,8 +432,10 @@ Decoded decodeFrame(ByteElements elements)
     result.displayText.append(digit1).append(digit2).append(digit3).append(digit4);
     result.displayText.append(result.unitCode);
 
-    // Stages 6 and 7.
-    result.readingText = normalize(result.displayText);
+    // Stages 6 and 7. The digit texts hold only blanks, minus signs, digits and points, so
+    // every unit search can only succeed inside the UnitCode: searching it alone selects the
+    // same row, in a quarter of the characters.
+    result.readingText = normalizeRow(result.displayText, selectRow(result.unitCode));
     return result;
 }
 
