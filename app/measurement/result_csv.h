@@ -1,0 +1,28 @@
+// The result file of a run: its name, its lines and the save onto the desktop.
+#pragma once
+
+#include "csv_file.h"
+#include "result_texts.h"
+
+#include <QDate>
+#include <QDateTime>
+#include <QStringList>
+
+namespace pelmora {
+
+class PerSecondLists;
+
+// "Sample_" and the year, month, day, hour, minute and second, without leading zeros.
+QString resultFileStem(const QDateTime& moment);
+
+// The lines of the file, without line ends: the date of saving, the four results, the column
+// header, then one line per entry of the lists, numbered from 1. Every entry is written, however
+// the time text reads.
+QStringList resultCsvLines(QDate savedOn, const ResultTexts& results, const PerSecondLists& lists);
+
+// Builds the lines, leaves the last data row selected in the lists, and writes the file into
+// folder as Sample_<stamp>.csv (Sample_<stamp>_2.csv, ... when the name is taken).
+CsvFileResult saveResultCsv(const QString& folder, const QDateTime& now, const ResultTexts& results,
+                            PerSecondLists& lists);
+
+} // namespace pelmora

@@ -1,0 +1,49 @@
+#include "result_handler.h"
+
+#include "csv_file.h"
+#include "dialogs.h"
+#include "result_csv.h"
+#include "result_form.h"
+
+namespace pelmora {
+
+ResultHandler::ResultHandler(ResultForm& form, PerSecondLists& lists, Dialogs& dialogs,
+                             FolderLookup desktop, Clock clock)
+    : QObject(&form), form_(&form), lists_(lists), dialogs_(dialogs),
+      desktop_(desktop ? std::move(desktop) : FolderLookup(&desktopFolder)),
+      clock_(clock ? std::move(clock) : Clock(&QDateTime::currentDateTime))
+{
+    connect(&form, &ResultForm::closeClicked, this, &ResultHandler::close);
+    connect(&form, &ResultForm::saveClicked, this, &ResultHandler::save);
+}
+
+ResultForm* ResultHandler::createWindow(PerSecondLists& lists, Dialogs& dialogs, QWidget* parent)
+{
+    auto* form = new ResultForm(parent);
+    new ResultHandler(*form, lists, dialogs);
+    return form;
+}
+
+void ResultHandler::close()
+{
+    if (form_)
+        form_->close();
+}
+
+bool ResultHandler::save()
+{
+    if (!form_)
+        return false;
+    const CsvFileResult saved = saveResultCsv(desktop_(), clock_(), form_->resultTexts(), lists_);
+    if (!saved.ok()) {
+        // The results stay on the screen so that the user can mend the cause and save again.
+        dialogs_.messageBox(
+            tr("測定結果をCSVファイルに保存できませんでした。\n%1").arg(saved.error),
+            tr("保存できません"), MessageIcon::Error);
+        return false;
+    }
+    form_->close();
+    return true;
+}
+
+} // namespace pelmora

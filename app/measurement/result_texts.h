@@ -1,0 +1,16 @@
+// The four results of a run as the result window shows them.
+#pragma once
+
+#include <QString>
+
+namespace pelmora {
+
+struct ResultTexts
+{
+    QString time;     // txtTime: the measuring time as entered, seconds
+    QString average;  // txtAverage: average power, W
+    QString powerMax; // txtPower_Max: largest power, W
+    QString jule;     // txtJule: energy, J
+};
+
+} // namespace pelmora

@@ -1,0 +1,24 @@
+// Writing a CSV file that is never written over: the desktop lookup and the file itself.
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+namespace pelmora {
+
+struct CsvFileResult
+{
+    QString path;  // the file written, or the one that failed
+    QString error; // empty on success; otherwise what failed and where, for the user
+    bool ok() const { return error.isEmpty(); }
+};
+
+// The current user's desktop folder ("" when the system knows none).
+QString desktopFolder();
+
+// Writes lines, each followed by CR LF, in Shift_JIS into a new file folder/stem.csv. When that
+// name is taken it tries stem_2.csv, stem_3.csv, and so on; an existing file is never opened.
+// A text that Shift_JIS cannot hold is an error. On any failure the file it created is removed.
+CsvFileResult writeNewCsvFile(const QString& folder, const QString& stem, const QStringList& lines);
+
+} // namespace pelmora

@@ -1,0 +1,51 @@
+#include "shift_jis.h"
+
+#include <QStringEncoder>
+
+namespace pelmora {
+namespace {
+
+bool encodes(QStringView text, QByteArray* bytes)
+{
+    // A lone surrogate is dropped without an error flag: refuse it before encoding.
+    if (!text.isValidUtf16())
+        return false;
+    QStringEncoder encoder("Shift_JIS", QStringConverter::Flag::Stateless);
+    if (!encoder.isValid())
+        return false;
+    QByteArray out = encoder(text);
+    if (encoder.hasError())
+        return false;
+    if (bytes)
+        *bytes = std::move(out);
+    return true;
+}
+
+// The first character (a surrogate pair counts as one) that does not encode.
+QString firstUnencodable(QStringView text)
+{
+    for (qsizetype i = 0; i < text.size();) {
+        const qsizetype length =
+            text[i].isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate() ? 2
+                                                                                             : 1;
+        const QStringView character = text.mid(i, length);
+        if (!encodes(character, nullptr))
+            return character.toString();
+        i += length;
+    }
+    return {};
+}
+
+} // namespace
+
+std::optional<QByteArray> encodeShiftJis(const QString& text, QString* unencodable)
+{
+    QByteArray bytes;
+    if (encodes(text, &bytes))
+        return bytes;
+    if (unencodable)
+        *unencodable = firstUnencodable(text);
+    return std::nullopt;
+}
+
+} // namespace pelmora

@@ -1,0 +1,206 @@
+#include "fake_per_second_lists.h"
+#include "result_form.h"
+#include "result_handler.h"
+#include "scripted_dialogs.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QScreen>
+#include <QStringDecoder>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+#include <stdexcept>
+
+namespace pelmora {
+namespace {
+
+using test::FakePerSecondLists;
+using test::ScriptedDialogs;
+
+void discardClosedWindows()
+{
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+ResultForm& alive(const QPointer<ResultForm>& form)
+{
+    ResultForm* window = form.data();
+    if (!window)
+        throw std::logic_error("the result window was discarded");
+    return *window;
+}
+
+class ResultWindow : public ::testing::Test
+{
+protected:
+    QTemporaryDir temp;
+    QString desktop;
+    FakePerSecondLists lists;
+    ScriptedDialogs dialogs;
+    QPointer<ResultForm> form;
+
+    void SetUp() override
+    {
+        ASSERT_TRUE(temp.isValid());
+        desktop = temp.path();
+        lists.fill(2);
+        form = new ResultForm;
+        new ResultHandler(
+            alive(form), lists, dialogs, [this] { return desktop; },
+            [] { return QDateTime(QDate(2006, 9, 21), QTime(14, 5, 9)); });
+        alive(form).setResultTexts({"2", "15.56", "16.12", "31.12"});
+    }
+    void TearDown() override { delete form; }
+
+    template <typename T> T* control(const char* name) const
+    {
+        return alive(form).findChild<T*>(QString::fromLatin1(name));
+    }
+};
+
+TEST_F(ResultWindow, ShowsTheFourResultsWithTheirCaptionsAndColours)
+{
+    EXPECT_EQ(alive(form).objectName(), "frmResult");
+    EXPECT_EQ(alive(form).windowTitle(), "測定結果");
+    EXPECT_EQ(alive(form).palette().color(QPalette::Window), QColor(255, 255, 0));
+
+    struct Row
+    {
+        const char *box, *caption, *captionText, *unit, *unitText;
+        QColor colour;
+        const char* value;
+    };
+    const Row rows[] = {
+        {"txtTime", "lblTime", "測定時間", "lblTimeUnit", "秒", QColor(0, 0, 0), "2"},
+        {"txtAverage", "lblAverage", "平均電力値", "lblAverageUnit", "W", QColor(0, 0, 255),
+         "15.56"},
+        {"txtPower_Max", "lblPowerMax", "最大瞬間電力値", "lblPowerMaxUnit", "W", QColor(255, 0, 0),
+         "16.12"},
+        {"txtJule", "lblJule", "積算電力値", "lblJuleUnit", "J", QColor(128, 128, 0), "31.12"},
+    };
+    alive(form).ensurePolished();
+    for (const Row& r : rows) {
+        auto* box = control<QLineEdit>(r.box);
+        auto* caption = control<QLabel>(r.caption);
+        auto* unit = control<QLabel>(r.unit);
+        ASSERT_TRUE(box && caption && unit) << r.box;
+        box->ensurePolished();
+        caption->ensurePolished();
+        unit->ensurePolished();
+        EXPECT_EQ(box->text(), r.value);
+        EXPECT_TRUE(box->isReadOnly());
+        EXPECT_EQ(box->alignment() & Qt::AlignHorizontal_Mask, Qt::AlignHCenter);
+        EXPECT_TRUE(box->font().bold());
+        EXPECT_EQ(caption->text(), r.captionText);
+        EXPECT_EQ(unit->text(), r.unitText);
+        EXPECT_EQ(box->palette().color(QPalette::Text), r.colour) << r.box;
+        EXPECT_EQ(caption->palette().color(QPalette::WindowText), r.colour) << r.caption;
+        EXPECT_EQ(unit->palette().color(QPalette::WindowText), r.colour) << r.unit;
+    }
+    EXPECT_EQ(control<QLabel>("lblTitle")->text(), "測定結果");
+    EXPECT_EQ(control<QLabel>("lblNote")->text(),
+              "デスクトップ上に測定結果を書き込んだCSV形式のファイルを作成する事ができます。");
+    EXPECT_EQ(control<QPushButton>("cmdMakeFile")->text(), "保存");
+    EXPECT_EQ(control<QPushButton>("cmdCheck")->text(), "閉じる");
+
+    for (QWidget* w : alive(form).findChildren<QWidget*>()) {
+        if (qobject_cast<QLabel*>(w) || qobject_cast<QLineEdit*>(w) ||
+            qobject_cast<QPushButton*>(w)) {
+            EXPECT_FALSE(w->accessibleName().isEmpty()) << w->objectName().toStdString();
+        }
+    }
+}
+
+TEST_F(ResultWindow, OpensCentredWithAFixedBorderAndTheFocusOnClose)
+{
+    alive(form).present();
+    const Qt::WindowFlags flags = alive(form).windowFlags();
+    EXPECT_TRUE(flags & Qt::WindowCloseButtonHint);
+    EXPECT_FALSE(flags & Qt::WindowMaximizeButtonHint);
+    EXPECT_FALSE(flags & Qt::WindowMinimizeButtonHint);
+    EXPECT_EQ(alive(form).minimumSize(), alive(form).maximumSize());
+    const QPoint centre = alive(form).screen()->availableGeometry().center();
+    EXPECT_LE((alive(form).frameGeometry().center() - centre).manhattanLength(), 2);
+    EXPECT_EQ(alive(form).focusWidget(), &alive(form).closeButton());
+    EXPECT_FALSE(alive(form).isModal());
+}
+
+TEST_F(ResultWindow, CloseDiscardsTheWindowAndWritesNothing)
+{
+    alive(form).present();
+    alive(form).closeButton().click();
+    discardClosedWindows();
+    EXPECT_TRUE(form.isNull());
+    EXPECT_TRUE(QDir(desktop).isEmpty());
+    EXPECT_TRUE(dialogs.shown().empty());
+    EXPECT_EQ(lists.powerList.size(), 2) << "the lists are not touched";
+
+    // The title bar's close box does the same.
+    form = new ResultForm;
+    alive(form).present();
+    alive(form).close();
+    discardClosedWindows();
+    EXPECT_TRUE(form.isNull());
+}
+
+TEST_F(ResultWindow, SaveWritesTheFileSilentlyAndDiscardsTheWindow)
+{
+    alive(form).present();
+    alive(form).saveButton().click();
+    discardClosedWindows();
+    EXPECT_TRUE(form.isNull());
+    EXPECT_TRUE(dialogs.shown().empty());
+
+    QFile file(QDir(desktop).filePath("Sample_20069211459.csv"));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    QStringDecoder decoder("Shift_JIS");
+    const QStringList lines = QString(decoder(file.readAll())).split("\r\n");
+    EXPECT_EQ(lines.mid(1, 4), QStringList({"測定時間: 2秒", "平均電力値: 15.56W",
+                                            "最大瞬間電力値: 16.12W", "積算電力値: 31.12J"}));
+    EXPECT_EQ(lines.value(7), "2,p2,a2,b2");
+}
+
+TEST_F(ResultWindow, AFailedSaveSaysWhyAndKeepsTheResults)
+{
+    desktop = QDir(temp.path()).filePath("Desktop");
+    alive(form).present();
+    alive(form).saveButton().click();
+    discardClosedWindows();
+
+    ASSERT_FALSE(form.isNull());
+    EXPECT_TRUE(alive(form).isVisible());
+    EXPECT_EQ(alive(form).resultTexts().powerMax, "16.12");
+    ASSERT_EQ(dialogs.shown().size(), 1u);
+    const test::ShownBox& box = dialogs.shown()[0];
+    EXPECT_EQ(box.icon, MessageIcon::Error);
+    EXPECT_TRUE(box.text.contains(QDir::toNativeSeparators(desktop))) << box.text.toStdString();
+    EXPECT_FALSE(box.title.isEmpty());
+
+    // Once the folder is there, saving again works.
+    ASSERT_TRUE(QDir().mkpath(desktop));
+    alive(form).saveButton().click();
+    discardClosedWindows();
+    EXPECT_TRUE(form.isNull());
+    EXPECT_EQ(QDir(desktop).entryList(QDir::Files), QStringList({"Sample_20069211459.csv"}));
+}
+
+TEST(ResultWindowFactory, CreatesAWiredHiddenWindow)
+{
+    FakePerSecondLists lists;
+    ScriptedDialogs dialogs;
+    QPointer<ResultForm> form = ResultHandler::createWindow(lists, dialogs);
+    ASSERT_FALSE(form.isNull());
+    EXPECT_FALSE(alive(form).isVisible());
+    EXPECT_NE(alive(form).findChild<ResultHandler*>(), nullptr);
+    alive(form).closeButton().click();
+    discardClosedWindows();
+    EXPECT_TRUE(form.isNull());
+}
+
+} // namespace
+} // namespace pelmora
