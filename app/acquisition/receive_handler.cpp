@@ -1,0 +1,79 @@
+#include "receive_handler.h"
+
+#include "comm_control.h"
+#include "frame_decoder.h"
+#include "function_captions.h"
+#include "live_display.h"
+#include "number_text.h"
+
+#include <QCoreApplication>
+
+namespace pelmora {
+
+ReceiveHandler::ReceiveHandler(int meter, CommControl& port, FrameDecoder& decoder, MeterSlot& slot,
+                               LiveDisplay& display, std::function<void()> afterReading)
+    : meter_(meter), port_(port), decoder_(decoder), slot_(slot), display_(display),
+      afterReading_(std::move(afterReading))
+{}
+
+void ReceiveHandler::onComm()
+{
+    if (port_.commEvent() != CommControl::EventReceive)
+        return;
+
+    const QByteArray bytes = port_.input();
+
+    // Resynchronising: whatever arrived is dropped unexamined, and alignment restarts with
+    // the next 14 bytes to arrive.
+    if (port_.rThreshold() == kResynchronising) {
+        port_.setInBufferCount(0);
+        port_.setRThreshold(kAligned);
+        return;
+    }
+
+    // Byte 1 of a frame is 0x1?. Byte 2 (0x2?) is not accepted: taking a frame one byte off
+    // would decode garbage and keep the port misaligned.
+    if (bytes.isEmpty())
+        return;
+    if (!isFrameStart(static_cast<unsigned char>(bytes.front()))) {
+        port_.setInBufferCount(0);
+        port_.setRThreshold(kResynchronising);
+        return;
+    }
+    if (bytes.size() < kFrameLength) {
+        drop(QCoreApplication::translate("ReceiveHandler", "short frame (%1 bytes)")
+                 .arg(bytes.size()));
+        return;
+    }
+
+    QString why;
+    const std::optional<QString> text = decoder_.decode(bytes, why);
+    if (!text) {
+        drop(why);
+        return;
+    }
+    // The number runs from the fifth character to the line end.
+    const std::optional<double> value = strictNumber(text->mid(4).toStdString());
+    if (!value) {
+        drop(QCoreApplication::translate("ReceiveHandler", "no number in \"%1\"")
+                 .arg(text->trimmed()));
+        return;
+    }
+
+    slot_.readingText = *text;
+    slot_.value = *value;
+    display_.showValue(meter_, QString::fromStdString(generalText(*value)));
+    slot_.functionCode = text->left(3);
+    if (const auto captions = captionsFor(slot_.functionCode))
+        display_.showCaptions(meter_, *captions);
+    if (afterReading_)
+        afterReading_();
+}
+
+void ReceiveHandler::drop(const QString& why)
+{
+    ++dropped_;
+    display_.showDroppedFrames(meter_, dropped_, why);
+}
+
+} // namespace pelmora

@@ -1,0 +1,47 @@
+// The receive handler of one meter's port: keeps the byte stream aligned on frame
+// boundaries, decodes every accepted frame and shows the reading.
+#pragma once
+
+#include "meter_slot.h"
+
+#include <QString>
+#include <functional>
+
+namespace pelmora {
+
+class CommControl;
+class FrameDecoder;
+class LiveDisplay;
+
+class ReceiveHandler
+{
+public:
+    static constexpr int kFrameLength = 14;
+    static constexpr int kAligned = 14; // RThreshold while aligned
+    static constexpr int kResynchronising = 1;
+
+    // `afterReading` runs after every reading shown (meter 2's power step); may be empty.
+    ReceiveHandler(int meter, CommControl& port, FrameDecoder& decoder, MeterSlot& slot,
+                   LiveDisplay& display, std::function<void()> afterReading = {});
+
+    // The port's communication event.
+    void onComm();
+
+    long droppedFrames() const { return dropped_; }
+
+    // The first byte of a frame carries 1 in its high nibble.
+    static bool isFrameStart(unsigned char firstByte) { return firstByte >= 16 && firstByte <= 31; }
+
+private:
+    void drop(const QString& why);
+
+    int meter_;
+    CommControl& port_;
+    FrameDecoder& decoder_;
+    MeterSlot& slot_;
+    LiveDisplay& display_;
+    std::function<void()> afterReading_;
+    long dropped_ = 0;
+};
+
+} // namespace pelmora

@@ -1,0 +1,81 @@
+// A meter's port, decoder and display in memory, wired as the program wires them.
+#pragma once
+
+#include "fake_comm_control.h"
+#include "frame_decoder.h"
+#include "live_display.h"
+#include "quorvel/decode.h"
+#include "quorvel/frame_builder.h"
+#include "receive_handler.h"
+
+#include <array>
+#include <map>
+#include <vector>
+
+namespace pelmora::test {
+
+// Decodes through the decoding stages directly; can be told to fail.
+class DirectDecoder : public FrameDecoder
+{
+public:
+    std::optional<QString> decode(const QByteArray& frame, QString& why) override
+    {
+        ++calls;
+        if (failWith) {
+            why = *failWith;
+            return std::nullopt;
+        }
+        if (replaceWith)
+            return *replaceWith;
+        const auto* data = reinterpret_cast<const std::uint8_t*>(frame.constData());
+        const auto d = quorvel::decodeFrame({data, static_cast<std::size_t>(frame.size()), 0});
+        if (d.error != quorvel::DecodeError::None) {
+            why = QString::fromUtf8(quorvel::describe(d.error).data());
+            return std::nullopt;
+        }
+        return QString::fromStdString(d.readingText);
+    }
+    int calls = 0;
+    std::optional<QString> failWith;
+    std::optional<QString> replaceWith;
+};
+
+class RecordingDisplay : public LiveDisplay
+{
+public:
+    void showValue(int meter, const QString& text) override { value[meter] = text; }
+    void showCaptions(int meter, const FunctionCaptions& c) override
+    {
+        captions[meter] = c;
+        ++captionWrites[meter];
+    }
+    QString nameCaption(int meter) const override { return captions[meter].name; }
+    void showDroppedFrames(int meter, long count, const QString& reason) override
+    {
+        dropped[meter] = count;
+        lastReason = reason;
+    }
+    QString powerText() const override { return power; }
+    void showPower(const QString& text) override { power = text; }
+    void showEnergy(const QString& text) override { energy = text; }
+
+    std::array<QString, 2> value;
+    std::array<FunctionCaptions, 2> captions;
+    std::array<int, 2> captionWrites{};
+    std::array<long, 2> dropped{};
+    QString lastReason;
+    QString power;
+    QString energy;
+};
+
+inline QByteArray frameBytes(const char* display, std::initializer_list<quorvel::Annunciator> lit)
+{
+    quorvel::FrameBuilder b;
+    b.display(display);
+    for (auto a : lit)
+        b.on(a);
+    const auto& f = b.frame();
+    return QByteArray(reinterpret_cast<const char*>(f.data()), static_cast<qsizetype>(f.size()));
+}
+
+} // namespace pelmora::test
