@@ -30,8 +30,7 @@ constexpr std::uint16_t bit(Annunciator a)
     return static_cast<std::uint16_t>(1U << static_cast<unsigned>(a));
 }
 
-template <typename... As>
-constexpr std::uint16_t bits(As... as)
+template <typename... As> constexpr std::uint16_t bits(As... as)
 {
     return static_cast<std::uint16_t>((bit(as) | ...));
 }
@@ -94,10 +93,9 @@ const RangeTables& tables()
             it->second.insert(it->second.end(), list.begin(), list.end());
         }
         for (auto& f : built.byFunction)
-            std::stable_sort(f.second.begin(), f.second.end(),
-                             [](MeterRange a, MeterRange b) {
-                                 return resolutionOf(a) < resolutionOf(b);
-                             });
+            std::stable_sort(f.second.begin(), f.second.end(), [](MeterRange a, MeterRange b) {
+                return resolutionOf(a) < resolutionOf(b);
+            });
         return built;
     }();
     return t;
@@ -241,8 +239,7 @@ std::optional<EncodedReading> encodeReading(MeterRange range, double value)
     result.frame = builder.frame();
     result.display = display;
     result.overRange = overRange;
-    result.shownValue =
-        decimalValue(negative ? -counts : counts, info.exponent - range.decimals);
+    result.shownValue = decimalValue(negative ? -counts : counts, info.exponent - range.decimals);
     return result;
 }
 

@@ -2,10 +2,9 @@
 #include "quorvel/decode.h"
 #include "quorvel/frame_encoder.h"
 
-#include <gtest/gtest.h>
-
 #include <cmath>
 #include <cstdlib>
+#include <gtest/gtest.h>
 #include <string>
 
 namespace quorvel {
@@ -46,9 +45,17 @@ TEST(FrameEncoder, EveryRangeOfEveryUnitReadsBack)
         for (MeterRange range : rangesOf(unit)) {
             SCOPED_TRACE(rangeName(range));
             const double step = resolution(range);
-            const double samples[] = {0,           step,         17 * step,     1234 * step,
-                                      3999 * step, 2345.4 * step, 2345.6 * step, 0.3 * step,
-                                      -1234 * step, -3999 * step, -0.4 * step};
+            const double samples[] = {0,
+                                      step,
+                                      17 * step,
+                                      1234 * step,
+                                      3999 * step,
+                                      2345.4 * step,
+                                      2345.6 * step,
+                                      0.3 * step,
+                                      -1234 * step,
+                                      -3999 * step,
+                                      -0.4 * step};
             for (double value : samples) {
                 SCOPED_TRACE(value);
                 const auto encoded = encodeReading(range, value);
@@ -136,7 +143,7 @@ TEST(FrameEncoder, AutoRangePicksTheFinestRangeThatShowsTheValue)
         {"DCV", 0.1234, "DCmV:1"}, {"DCV", -0.5, "DCV:3"},   {"DCV", 12.3, "DCV:2"},
         {"DCV", 399.94, "DCV:1"},  {"DCV", 399.96, "DCV:0"}, {"DCV", 9000, "DCV:0"},
         {"OHM", 150, "OM:1"},      {"OHM", 2200, "kOM:3"},   {"OHM", 4.7e6, "MOM:2"},
-        {"CAP", 47, "nF:1"}, {"CAP", 470, "uF:3"}, {"FRQ", 50, "Hz:1"},
+        {"CAP", 47, "nF:1"},       {"CAP", 470, "uF:3"},     {"FRQ", 50, "Hz:1"},
         {"FRQ", 1.5e6, "MHz:3"},   {"DmA", 250, "DCmA:1"},   {"DuA", 1500, "DCuA:0"},
     };
     for (const Case& c : cases) {

@@ -76,7 +76,7 @@ std::optional<MeterRange> parseRange(std::string_view text);
 struct EncodedReading
 {
     DisplayFrame frame{};
-    std::string display; // the four digit places as FrameBuilder::display takes them
+    std::string display;   // the four digit places as FrameBuilder::display takes them
     double shownValue = 0; // in the function's unit: what decoding the frame gives
     bool overRange = false;
 };

@@ -1,0 +1,65 @@
+#include "port_resolver.h"
+
+#include <cstdlib>
+#include <filesystem>
+#include <system_error>
+
+namespace fs = std::filesystem;
+
+namespace pelmora {
+namespace {
+
+std::string envOr(const char* name, const std::string& fallback)
+{
+    const char* value = std::getenv(name);
+    return value && *value ? std::string(value) : fallback;
+}
+
+bool present(const fs::path& p)
+{
+    std::error_code ec;
+    return fs::exists(p, ec);
+}
+
+} // namespace
+
+std::string PortDevice::describe() const
+{
+    return target.empty() ? path : path + " -> " + target;
+}
+
+std::string portDirectory()
+{
+    if (const char* dir = std::getenv("PELMORA_PORT_DIR"); dir && *dir)
+        return dir;
+    const std::string home = envOr("HOME", "/");
+    const std::string config = envOr("XDG_CONFIG_HOME", (fs::path(home) / ".config").string());
+    return (fs::path(config) / "pelmora" / "ports").string();
+}
+
+PortDevice resolvePort(int port)
+{
+    PortDevice device;
+    device.port = port;
+    const fs::path entry = fs::path(portDirectory()) / ("COM" + std::to_string(port));
+    std::error_code ec;
+    const fs::file_status status = fs::symlink_status(entry, ec);
+    if (!ec && fs::exists(status)) {
+        device.path = entry.string();
+        if (fs::is_symlink(status)) {
+            const fs::path link = fs::read_symlink(entry, ec);
+            if (!ec)
+                device.target = (link.is_absolute() ? link : entry.parent_path() / link)
+                                    .lexically_normal()
+                                    .string();
+        }
+        device.exists = present(entry);
+        return device;
+    }
+    const std::string usb = "/dev/ttyUSB" + std::to_string(port - 1);
+    device.path = present(usb) ? usb : "/dev/ttyS" + std::to_string(port - 1);
+    device.exists = present(device.path);
+    return device;
+}
+
+} // namespace pelmora
