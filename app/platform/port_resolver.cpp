@@ -37,29 +37,31 @@ std::string portDirectory()
     return (fs::path(config) / "pelmora" / "ports").string();
 }
 
-PortDevice resolvePort(int port)
+PortDevice inspectDevice(int port, const std::string& path)
 {
     PortDevice device;
     device.port = port;
+    device.path = path;
+    std::error_code ec;
+    if (fs::is_symlink(fs::symlink_status(path, ec))) {
+        const fs::path link = fs::read_symlink(path, ec);
+        if (!ec)
+            device.target = (link.is_absolute() ? link : fs::path(path).parent_path() / link)
+                                .lexically_normal()
+                                .string();
+    }
+    device.exists = present(path);
+    return device;
+}
+
+PortDevice resolvePort(int port)
+{
     const fs::path entry = fs::path(portDirectory()) / ("COM" + std::to_string(port));
     std::error_code ec;
-    const fs::file_status status = fs::symlink_status(entry, ec);
-    if (!ec && fs::exists(status)) {
-        device.path = entry.string();
-        if (fs::is_symlink(status)) {
-            const fs::path link = fs::read_symlink(entry, ec);
-            if (!ec)
-                device.target = (link.is_absolute() ? link : entry.parent_path() / link)
-                                    .lexically_normal()
-                                    .string();
-        }
-        device.exists = present(entry);
-        return device;
-    }
+    if (fs::exists(fs::symlink_status(entry, ec)))
+        return inspectDevice(port, entry.string());
     const std::string usb = "/dev/ttyUSB" + std::to_string(port - 1);
-    device.path = present(usb) ? usb : "/dev/ttyS" + std::to_string(port - 1);
-    device.exists = present(device.path);
-    return device;
+    return inspectDevice(port, present(usb) ? usb : "/dev/ttyS" + std::to_string(port - 1));
 }
 
 } // namespace pelmora

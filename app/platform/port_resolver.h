@@ -25,4 +25,7 @@ std::string portDirectory();
 // /dev/ttyUSB(n-1) when present, else /dev/ttyS(n-1).
 PortDevice resolvePort(int port);
 
+// The same entry looked at again (it may have gone, or a link may point elsewhere now).
+PortDevice inspectDevice(int port, const std::string& path);
+
 } // namespace pelmora

@@ -115,7 +115,7 @@ CommResult SerialCommControl::setPortOpen(bool open)
     }
     if (port_.isOpen())
         return CommResult::failure(tr("%1: the port is already open").arg(label_));
-    return openDevice();
+    return openDevice(commPort_, resolvePort(commPort_).path);
 }
 
 bool SerialCommControl::portOpen() const
@@ -154,10 +154,10 @@ int SerialCommControl::inBufferCount()
     return static_cast<int>(buffer_.size());
 }
 
-CommResult SerialCommControl::openDevice()
+CommResult SerialCommControl::openDevice(int port, const std::string& entry)
 {
-    const PortDevice device = resolvePort(commPort_);
-    const QString label = labelOf(commPort_, device);
+    const PortDevice device = inspectDevice(port, entry);
+    const QString label = labelOf(port, device);
     if (!device.exists)
         return CommResult::failure(tr("%1: no such device").arg(label));
     const QString path = QFileInfo(QString::fromStdString(device.path)).canonicalFilePath();
@@ -188,6 +188,7 @@ CommResult SerialCommControl::openDevice()
     }
     openDevices().insert(path);
     openPath_ = path;
+    entry_ = entry;
     label_ = label;
     // Bytes from before the open were never received by this program.
     port_.clear(QSerialPort::Input);
@@ -314,8 +315,9 @@ void SerialCommControl::recover(bool giveUp)
     if (port_.isOpen())
         return;
     if (!giveUp) {
-        // A device that is still there (or back) keeps working without bothering anyone.
-        const CommResult reopened = openDevice();
+        // The same entry, not the number resolved anew: another device may answer to it now.
+        // One that is still there (or back) keeps working without bothering anyone.
+        const CommResult reopened = openDevice(commPort_, entry_);
         if (reopened.ok) {
             reopenedUnproven_ = true;
             return;

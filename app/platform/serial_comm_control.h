@@ -8,6 +8,7 @@
 #include <QByteArray>
 #include <QSerialPort>
 #include <QString>
+#include <string>
 
 namespace pelmora {
 
@@ -52,7 +53,7 @@ private:
     void onReadyRead();
     void onErrorOccurred(QSerialPort::SerialPortError error);
     void recover(bool giveUp);
-    CommResult openDevice();
+    CommResult openDevice(int port, const std::string& entry);
     void closeDevice();
     void applyFlowControl();
     void applyRts();
@@ -74,8 +75,9 @@ private:
     int commPort_ = 1;
     int commEvent_ = 0;
 
-    QString openPath_; // canonical device path while open
-    QString label_;    // "COM1 (/dev/ttyUSB0)" of the open device
+    QString openPath_;  // canonical device path while open
+    std::string entry_; // the entry the port number resolved to when it was opened
+    QString label_;     // "COM1 (/dev/ttyUSB0)" of the open device
 
     bool inHandler_ = false;
     bool checkPending_ = false;
