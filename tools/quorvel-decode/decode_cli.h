@@ -20,8 +20,7 @@ struct Outcome
 };
 
 // Decodes one frame passed as an array of bytes with the given lower bound.
-using Decoder =
-    std::function<Outcome(const std::vector<std::uint8_t>& bytes, std::int64_t lowerBound)>;
+using Decoder = std::function<Outcome(const std::vector<std::uint8_t>& bytes, std::int64_t lowerBound)>;
 
 // The decoding stages called directly, without the component.
 Outcome decodeDirect(const std::vector<std::uint8_t>& bytes, std::int64_t lowerBound);
