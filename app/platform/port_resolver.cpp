@@ -56,12 +56,16 @@ PortDevice inspectDevice(int port, const std::string& path)
 
 PortDevice resolvePort(int port)
 {
+#ifdef _WIN32
+    return {port, "COM" + std::to_string(port), {}, true};
+#else
     const fs::path entry = fs::path(portDirectory()) / ("COM" + std::to_string(port));
     std::error_code ec;
     if (fs::exists(fs::symlink_status(entry, ec)))
         return inspectDevice(port, entry.string());
     const std::string usb = "/dev/ttyUSB" + std::to_string(port - 1);
     return inspectDevice(port, present(usb) ? usb : "/dev/ttyS" + std::to_string(port - 1));
+#endif
 }
 
 } // namespace pelmora

@@ -160,9 +160,9 @@ CommResult SerialCommControl::openDevice(int port, const std::string& entry)
     const QString label = labelOf(port, device);
     if (!device.exists)
         return CommResult::failure(tr("%1: no such device").arg(label));
-    const QString path = QFileInfo(QString::fromStdString(device.path)).canonicalFilePath();
-    if (path.isEmpty())
-        return CommResult::failure(tr("%1: no such device").arg(label));
+    // Platforms without device files (COMn on Windows) have no canonical path to follow.
+    const QString canonical = QFileInfo(QString::fromStdString(device.path)).canonicalFilePath();
+    const QString path = canonical.isEmpty() ? QString::fromStdString(device.path) : canonical;
     if (openDevices().contains(path))
         return CommResult::failure(tr("%1: the port is in use by this program").arg(label));
 
