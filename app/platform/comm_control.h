@@ -47,6 +47,9 @@ public:
 signals:
     // The communication event: read commEvent() and input() in the handler.
     void comm();
+    // The open port's device vanished and could not be opened again: the port is closed
+    // (portOpen() reads false) and can be opened anew. Once per loss.
+    void connectionLost(const QString& description);
 };
 
 } // namespace pelmora

@@ -1,0 +1,13 @@
+// The line settings both meters' serial controls receive at start-up, ports closed.
+#pragma once
+
+#include "comm_control.h"
+
+namespace pelmora {
+
+// Sets InputLen 14, RThreshold 14, InputMode 1 (bytes), NullDiscard on, Handshaking 0,
+// Settings "2400,N,8,1" and RTSEnable on, in this order. Returns the outcome of Settings,
+// the one property that can fail.
+CommResult configureLineSettings(CommControl& control);
+
+} // namespace pelmora

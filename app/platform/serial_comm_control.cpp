@@ -1,0 +1,331 @@
+#include "serial_comm_control.h"
+
+#include "port_resolver.h"
+
+#include <QFileInfo>
+#include <QPointer>
+#include <QSet>
+#include <algorithm>
+
+namespace pelmora {
+namespace {
+
+// Devices this process holds open. The lock file of QSerialPort keeps other programs out,
+// but a second open of the same device from here must fail with a clear reason too.
+QSet<QString>& openDevices()
+{
+    static QSet<QString> devices;
+    return devices;
+}
+
+QString labelOf(int port, const PortDevice& device)
+{
+    return QStringLiteral("COM%1 (%2)").arg(port).arg(QString::fromStdString(device.describe()));
+}
+
+} // namespace
+
+SerialCommControl::SerialCommControl(QObject* parent)
+    : CommControl(parent), settingsText_(QStringLiteral("9600,N,8,1"))
+{
+    connect(&port_, &QSerialPort::readyRead, this, &SerialCommControl::onReadyRead);
+    connect(&port_, &QSerialPort::errorOccurred, this, &SerialCommControl::onErrorOccurred);
+}
+
+SerialCommControl::~SerialCommControl()
+{
+    closeDevice();
+}
+
+void SerialCommControl::setInputLen(int bytes)
+{
+    inputLen_ = bytes;
+}
+
+void SerialCommControl::setRThreshold(int bytes)
+{
+    rThreshold_ = bytes;
+    ++progress_;
+    if (!inHandler_)
+        scheduleCheck();
+}
+
+void SerialCommControl::setInputMode(int mode)
+{
+    inputMode_ = mode;
+}
+
+void SerialCommControl::setNullDiscard(bool on)
+{
+    nullDiscard_ = on;
+}
+
+void SerialCommControl::setHandshaking(int mode)
+{
+    handshaking_ = mode;
+    if (port_.isOpen())
+        applyFlowControl();
+}
+
+CommResult SerialCommControl::setSettings(const QString& settings)
+{
+    const auto parsed = SerialSettings::parse(settings);
+    if (!parsed)
+        return CommResult::failure(
+            tr("Settings \"%1\": expected baud rate, parity, data bits and stop bits, "
+               "such as 2400,N,8,1")
+                .arg(settings));
+    settings_ = *parsed;
+    settingsText_ = settings;
+    if (port_.isOpen()) {
+        const bool applied =
+            port_.setBaudRate(settings_.baudRate) && port_.setParity(settings_.parity) &&
+            port_.setDataBits(settings_.dataBits) && port_.setStopBits(settings_.stopBits);
+        if (!applied)
+            return CommResult::failure(tr("%1: the settings %2 were refused (%3)")
+                                           .arg(label_, settings, port_.errorString()));
+    }
+    return CommResult::success();
+}
+
+void SerialCommControl::setRTSEnable(bool on)
+{
+    rtsEnable_ = on;
+    if (port_.isOpen())
+        applyRts();
+}
+
+CommResult SerialCommControl::setCommPort(int port)
+{
+    if (port_.isOpen())
+        return CommResult::failure(
+            tr("%1: the port number cannot be changed while the port is open").arg(label_));
+    if (port < 1 || port > MaxPort)
+        return CommResult::failure(
+            tr("COM%1: no such port (port numbers are 1 to %2)").arg(port).arg(MaxPort));
+    commPort_ = port;
+    return CommResult::success();
+}
+
+CommResult SerialCommControl::setPortOpen(bool open)
+{
+    if (!open) {
+        closeDevice();
+        return CommResult::success();
+    }
+    if (port_.isOpen())
+        return CommResult::failure(tr("%1: the port is already open").arg(label_));
+    return openDevice(commPort_, resolvePort(commPort_).path);
+}
+
+bool SerialCommControl::portOpen() const
+{
+    return port_.isOpen();
+}
+
+QByteArray SerialCommControl::input()
+{
+    pull();
+    const qsizetype n =
+        inputLen_ <= 0 ? buffer_.size() : std::min<qsizetype>(inputLen_, buffer_.size());
+    QByteArray taken = buffer_.left(n);
+    buffer_.remove(0, n);
+    if (n > 0)
+        ++progress_;
+    return taken;
+}
+
+void SerialCommControl::setInBufferCount(int count)
+{
+    if (count != 0)
+        return;
+    buffer_.clear();
+    if (port_.isOpen()) {
+        // Also what the driver still holds, so the next event sees only new bytes.
+        port_.clear(QSerialPort::Input);
+        port_.readAll();
+    }
+    ++progress_;
+}
+
+int SerialCommControl::inBufferCount()
+{
+    pull();
+    return static_cast<int>(buffer_.size());
+}
+
+CommResult SerialCommControl::openDevice(int port, const std::string& entry)
+{
+    const PortDevice device = inspectDevice(port, entry);
+    const QString label = labelOf(port, device);
+    if (!device.exists)
+        return CommResult::failure(tr("%1: no such device").arg(label));
+    // Platforms without device files (COMn on Windows) have no canonical path to follow.
+    const QString canonical = QFileInfo(QString::fromStdString(device.path)).canonicalFilePath();
+    const QString path = canonical.isEmpty() ? QString::fromStdString(device.path) : canonical;
+    if (openDevices().contains(path))
+        return CommResult::failure(tr("%1: the port is in use by this program").arg(label));
+
+    // The canonical path names the lock file, so two links to one device share it.
+    port_.setPortName(path);
+    port_.setBaudRate(settings_.baudRate);
+    port_.setParity(settings_.parity);
+    port_.setDataBits(settings_.dataBits);
+    port_.setStopBits(settings_.stopBits);
+    applyFlowControl();
+    if (!port_.open(QIODevice::ReadWrite)) {
+        const QString why = port_.errorString();
+        switch (port_.error()) {
+        case QSerialPort::DeviceNotFoundError:
+            return CommResult::failure(tr("%1: no such device").arg(label));
+        case QSerialPort::PermissionError:
+            return CommResult::failure(
+                tr("%1: the port is in use by another program or access is denied (%2)")
+                    .arg(label, why));
+        default:
+            return CommResult::failure(tr("%1: the port cannot be opened (%2)").arg(label, why));
+        }
+    }
+    openDevices().insert(path);
+    openPath_ = path;
+    entry_ = entry;
+    label_ = label;
+    // Bytes from before the open were never received by this program.
+    port_.clear(QSerialPort::Input);
+    buffer_.clear();
+    // Ports without modem lines (pseudo-terminals) refuse RTS; they work all the same.
+    applyRts();
+    return CommResult::success();
+}
+
+void SerialCommControl::closeDevice()
+{
+    if (port_.isOpen())
+        port_.close();
+    if (!openPath_.isEmpty())
+        openDevices().remove(openPath_);
+    openPath_.clear();
+    buffer_.clear();
+}
+
+void SerialCommControl::applyFlowControl()
+{
+    switch (handshaking_) {
+    case 1:
+        port_.setFlowControl(QSerialPort::SoftwareControl);
+        break;
+    case 2:
+    case 3:
+        port_.setFlowControl(QSerialPort::HardwareControl);
+        break;
+    default:
+        port_.setFlowControl(QSerialPort::NoFlowControl);
+        break;
+    }
+}
+
+void SerialCommControl::applyRts()
+{
+    // Under hardware flow control the driver owns the RTS line.
+    if (port_.flowControl() != QSerialPort::HardwareControl)
+        port_.setRequestToSend(rtsEnable_);
+}
+
+void SerialCommControl::pull()
+{
+    if (!port_.isOpen())
+        return;
+    QByteArray data = port_.readAll();
+    if (data.isEmpty())
+        return;
+    reopenedUnproven_ = false;
+    if (nullDiscard_)
+        data.removeIf([](char c) { return c == '\0'; });
+    const qsizetype room = std::max<qsizetype>(0, BufferLimit - buffer_.size());
+    if (data.size() > room)
+        data.truncate(room);
+    if (data.isEmpty())
+        return;
+    buffer_.append(data);
+    ++progress_;
+}
+
+void SerialCommControl::onReadyRead()
+{
+    pull();
+    scheduleCheck();
+}
+
+// The event is raised from the event loop, never from inside the port's own signals, so a
+// handler that opens a modal box cannot re-enter it.
+void SerialCommControl::scheduleCheck()
+{
+    if (checkPending_)
+        return;
+    checkPending_ = true;
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            checkPending_ = false;
+            check();
+        },
+        Qt::QueuedConnection);
+}
+
+void SerialCommControl::check()
+{
+    if (inHandler_ || !port_.isOpen())
+        return;
+    pull();
+    if (rThreshold_ <= 0 || buffer_.size() < rThreshold_)
+        return;
+    commEvent_ = EventReceive;
+    const quint64 before = progress_;
+    inHandler_ = true;
+    const QPointer<SerialCommControl> alive(this);
+    emit comm();
+    if (!alive)
+        return;
+    inHandler_ = false;
+    // A burst of several frames raises again once per frame. A handler that took nothing
+    // and changed nothing waits for new bytes instead of spinning.
+    if (progress_ != before)
+        scheduleCheck();
+}
+
+void SerialCommControl::onErrorOccurred(QSerialPort::SerialPortError error)
+{
+    // NoError follows every setter and pseudo-terminals refuse RTS: neither is a loss.
+    if (error != QSerialPort::ReadError && error != QSerialPort::ResourceError)
+        return;
+    if (!port_.isOpen() || recovering_)
+        return;
+    // The port floods these errors while it stays open: close it on the first one.
+    recovering_ = true;
+    const bool giveUp = reopenedUnproven_;
+    reopenedUnproven_ = false;
+    closeDevice();
+    QMetaObject::invokeMethod(
+        this, [this, giveUp] { recover(giveUp); }, Qt::QueuedConnection);
+}
+
+void SerialCommControl::recover(bool giveUp)
+{
+    recovering_ = false;
+    if (port_.isOpen())
+        return;
+    if (!giveUp) {
+        // The same entry, not the number resolved anew: another device may answer to it now.
+        // One that is still there (or back) keeps working without bothering anyone.
+        const CommResult reopened = openDevice(commPort_, entry_);
+        if (reopened.ok) {
+            reopenedUnproven_ = true;
+            return;
+        }
+        emit connectionLost(reopened.description);
+        return;
+    }
+    emit connectionLost(tr("%1: the device stopped working").arg(label_));
+}
+
+} // namespace pelmora

@@ -1,0 +1,178 @@
+// A virtual meter's bytes: what the faults do to them and how they are paced.
+#include "quorvel/decode.h"
+#include "simulated_meter.h"
+
+#include <cstdlib>
+#include <fcntl.h>
+#include <filesystem>
+#include <gtest/gtest.h>
+#include <sstream>
+#include <unistd.h>
+
+namespace metersim {
+namespace {
+
+class SimulatedMeterTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        char pattern[] = "/tmp/meter-sim-test-XXXXXX";
+        ASSERT_NE(::mkdtemp(pattern), nullptr);
+        dir_ = pattern;
+    }
+    void TearDown() override { std::filesystem::remove_all(dir_); }
+
+    static MeterSpec voltmeter(double volts)
+    {
+        MeterSpec spec;
+        spec.port = 1;
+        spec.function = "DCV";
+        spec.profile = ValueProfile::constant(volts);
+        return spec;
+    }
+
+    static std::string readingOf(const std::vector<std::uint8_t>& frame)
+    {
+        return quorvel::decodeFrame({frame.data(), frame.size(), 0}).readingText;
+    }
+
+    // Everything waiting on the program's side of the line.
+    static std::vector<std::uint8_t> readLine(const std::string& link)
+    {
+        const int fd = ::open(link.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY);
+        EXPECT_GE(fd, 0);
+        std::vector<std::uint8_t> out;
+        std::uint8_t buffer[512];
+        ssize_t n = 0;
+        while (fd >= 0 && (n = ::read(fd, buffer, sizeof buffer)) > 0)
+            out.insert(out.end(), buffer, buffer + n);
+        if (fd >= 0)
+            ::close(fd);
+        return out;
+    }
+
+    std::string dir_;
+    std::ostringstream log_;
+};
+
+TEST_F(SimulatedMeterTest, FaultsSpoilTheFrameAsAsked)
+{
+    {
+        SimulatedMeter m(voltmeter(1.2341), dir_, 1);
+        const auto bytes = m.frameBytes(0);
+        ASSERT_EQ(bytes.size(), 14U);
+        EXPECT_EQ(readingOf(bytes), "DCV, 1.234E+0\r\n");
+    }
+    {
+        MeterSpec spec = voltmeter(1);
+        spec.dropProbability = 1;
+        EXPECT_TRUE(SimulatedMeter(spec, dir_, 1).frameBytes(0).empty());
+    }
+    {
+        MeterSpec spec = voltmeter(1);
+        spec.duplicateProbability = 1;
+        const auto bytes = SimulatedMeter(spec, dir_, 1).frameBytes(0);
+        ASSERT_EQ(bytes.size(), 28U);
+        for (std::size_t i = 0; i < 28; i += 2)
+            EXPECT_EQ(bytes[i], bytes[i + 1]);
+    }
+    {
+        MeterSpec spec = voltmeter(1);
+        spec.startOffset = 5;
+        SimulatedMeter m(spec, dir_, 1);
+        const auto first = m.frameBytes(0);
+        const auto second = m.frameBytes(0.1);
+        ASSERT_EQ(first.size(), 9U);
+        ASSERT_EQ(second.size(), 14U);
+        EXPECT_TRUE(std::equal(first.begin(), first.end(), second.begin() + 5));
+    }
+    {
+        // Half of the bytes dropped on average; the seed makes it repeatable.
+        MeterSpec spec = voltmeter(1);
+        spec.dropProbability = 0.5;
+        SimulatedMeter a(spec, dir_, 42);
+        SimulatedMeter b(spec, dir_, 42);
+        std::size_t total = 0;
+        for (int i = 0; i < 100; ++i) {
+            const auto bytes = a.frameBytes(i);
+            EXPECT_EQ(bytes, b.frameBytes(i));
+            total += bytes.size();
+        }
+        EXPECT_GT(total, 500U);
+        EXPECT_LT(total, 900U);
+    }
+}
+
+TEST_F(SimulatedMeterTest, GarbageBurstsComeOnSchedule)
+{
+    MeterSpec spec = voltmeter(1);
+    spec.garbageEverySeconds = 1;
+    spec.garbageBytes = 4;
+    SimulatedMeter m(spec, dir_, 1);
+    std::string error;
+    ASSERT_TRUE(m.start(100, &error, log_)) << error;
+    EXPECT_EQ(m.frameBytes(0).size(), 14U);
+    EXPECT_EQ(m.frameBytes(0.5).size(), 14U);
+    const auto burst = m.frameBytes(1.0);
+    ASSERT_EQ(burst.size(), 18U);
+    EXPECT_EQ(readingOf({burst.begin() + 4, burst.end()}), "DCV, 1.000E+0\r\n");
+    EXPECT_EQ(m.frameBytes(1.5).size(), 14U);
+}
+
+TEST_F(SimulatedMeterTest, BytesArePacedAtTheLineSpeed)
+{
+    struct Case
+    {
+        double intervalSeconds;
+        double runSeconds;
+        std::size_t bytes;
+    };
+    // 2400 baud, 10 bits a byte: 240 bytes a second, the first at once.
+    const Case cases[] = {{0, 0.5 + 0.5 / 240, 121}, {0.5, 0.6, 28}, {0.5, 0.2, 14}};
+    for (const Case& c : cases) {
+        MeterSpec spec = voltmeter(2.5);
+        spec.intervalSeconds = c.intervalSeconds;
+        SimulatedMeter m(spec, dir_, 1);
+        std::string error;
+        const double t0 = 1000;
+        ASSERT_TRUE(m.start(t0, &error, log_)) << error;
+        for (double t = 0; t <= c.runSeconds; t += 0.01)
+            m.service(t0 + t, log_);
+        m.service(t0 + c.runSeconds, log_);
+        const auto line = readLine(m.port().linkPath());
+        EXPECT_EQ(line.size(), c.bytes) << c.intervalSeconds << " " << c.runSeconds;
+        ASSERT_GE(line.size(), 14U);
+        EXPECT_EQ(readingOf({line.begin(), line.begin() + 14}), "DCV, 2.500E+0\r\n");
+        m.stop();
+    }
+}
+
+TEST_F(SimulatedMeterTest, UnplugRemovesTheLinkAndReplugBringsANewTerminal)
+{
+    MeterSpec spec = voltmeter(1);
+    spec.unplugAfterSeconds = 1;
+    spec.replugAfterSeconds = 2;
+    SimulatedMeter m(spec, dir_, 1);
+    std::string error;
+    ASSERT_TRUE(m.start(0, &error, log_)) << error;
+    const std::string link = m.port().linkPath();
+    EXPECT_EQ(std::filesystem::read_symlink(link).string(), m.port().devicePath());
+
+    EXPECT_DOUBLE_EQ(m.service(0.99, log_) <= 1.0, true);
+    m.service(1.0, log_);
+    EXPECT_FALSE(m.port().plugged());
+    EXPECT_FALSE(std::filesystem::exists(std::filesystem::symlink_status(link)));
+    EXPECT_DOUBLE_EQ(m.service(2.0, log_), 3.0);
+
+    m.service(3.0, log_);
+    EXPECT_TRUE(m.port().plugged());
+    EXPECT_EQ(std::filesystem::read_symlink(link).string(), m.port().devicePath());
+    EXPECT_NE(log_.str().find("unplugged"), std::string::npos);
+
+    m.stop();
+    EXPECT_FALSE(std::filesystem::exists(std::filesystem::symlink_status(link)));
+}
+
+} // namespace
+} // namespace metersim

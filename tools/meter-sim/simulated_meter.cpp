@@ -1,0 +1,144 @@
+#include "simulated_meter.h"
+
+#include <algorithm>
+#include <limits>
+
+namespace metersim {
+namespace {
+
+constexpr double Never = std::numeric_limits<double>::infinity();
+// After a stall (a suspended process) the line restarts instead of catching up in a burst.
+constexpr double MaxLag = 0.5;
+
+} // namespace
+
+SimulatedMeter::SimulatedMeter(MeterSpec spec, std::string portDirectory, std::uint64_t seed)
+    : spec_(std::move(spec)), port_(std::move(portDirectory), spec_.port),
+      random_(seed * 1000003U + static_cast<std::uint64_t>(spec_.port))
+{}
+
+bool SimulatedMeter::start(double now, std::string* error, std::ostream& log)
+{
+    start_ = now;
+    nextGarbageAt_ = spec_.garbageEverySeconds;
+    if (!plug(now, error, log))
+        return false;
+    unplugAt_ = spec_.unplugAfterSeconds >= 0 ? now + spec_.unplugAfterSeconds : -1;
+    return true;
+}
+
+bool SimulatedMeter::plug(double now, std::string* error, std::ostream& log)
+{
+    if (!port_.plug(error))
+        return false;
+    firstFrame_ = true;
+    queued_.clear();
+    nextFrameAt_ = now;
+    lineAt_ = now;
+    log << "meter " << spec_.port << ": " << port_.devicePath() << " linked as " << port_.linkPath()
+        << " (" << spec_.function << ", "
+        << (spec_.range ? quorvel::rangeName(*spec_.range) : std::string("auto range")) << ", "
+        << spec_.profile.describe() << ")" << std::endl;
+    return true;
+}
+
+void SimulatedMeter::stop()
+{
+    port_.unplug();
+    queued_.clear();
+}
+
+bool SimulatedMeter::chance(double probability)
+{
+    if (probability <= 0)
+        return false;
+    return std::uniform_real_distribution<double>(0.0, 1.0)(random_) < probability;
+}
+
+std::vector<std::uint8_t> SimulatedMeter::frameBytes(double seconds)
+{
+    std::vector<std::uint8_t> out;
+    if (spec_.garbageEverySeconds > 0 && seconds >= nextGarbageAt_) {
+        std::uniform_int_distribution<int> byte(0, 255);
+        for (int i = 0; i < spec_.garbageBytes; ++i)
+            out.push_back(static_cast<std::uint8_t>(byte(random_)));
+        nextGarbageAt_ = std::max(nextGarbageAt_ + spec_.garbageEverySeconds, seconds);
+    }
+
+    const double value = spec_.profile.at(seconds);
+    const quorvel::MeterRange range =
+        spec_.range ? *spec_.range
+                    : quorvel::autoRange(spec_.function, value).value_or(quorvel::MeterRange{});
+    const auto reading = quorvel::encodeReading(range, value);
+    if (!reading)
+        return out;
+    std::size_t first = 0;
+    if (firstFrame_) {
+        first = static_cast<std::size_t>(spec_.startOffset);
+        firstFrame_ = false;
+    }
+    for (std::size_t i = first; i < reading->frame.size(); ++i) {
+        if (chance(spec_.dropProbability))
+            continue;
+        out.push_back(reading->frame[i]);
+        if (chance(spec_.duplicateProbability))
+            out.push_back(reading->frame[i]);
+    }
+    return out;
+}
+
+double SimulatedMeter::service(double now, std::ostream& log)
+{
+    if (port_.plugged() && unplugAt_ >= 0 && now >= unplugAt_) {
+        log << "meter " << spec_.port << ": unplugged (" << port_.devicePath()
+            << " closed, link removed)" << std::endl;
+        port_.unplug();
+        queued_.clear();
+        unplugAt_ = -1;
+        replugAt_ = spec_.replugAfterSeconds >= 0 ? now + spec_.replugAfterSeconds : -1;
+    }
+    if (!port_.plugged() && replugAt_ >= 0 && now >= replugAt_) {
+        replugAt_ = -1;
+        std::string error;
+        if (!plug(now, &error, log))
+            log << "meter " << spec_.port << ": replug failed: " << error << std::endl;
+    }
+    if (!port_.plugged())
+        return replugAt_ >= 0 ? replugAt_ : Never;
+
+    port_.drainInput();
+    const double byteTime = spec_.byteSeconds();
+    const double frameTime = std::max(
+        spec_.intervalSeconds, byteTime * static_cast<double>(quorvel::DisplayFrame{}.size()));
+    if (nextFrameAt_ < now - MaxLag)
+        nextFrameAt_ = now;
+    if (lineAt_ < now - MaxLag)
+        lineAt_ = now;
+
+    std::vector<std::uint8_t> out;
+    for (;;) {
+        if (queued_.empty()) {
+            if (nextFrameAt_ > now)
+                break;
+            const std::vector<std::uint8_t> bytes = frameBytes(nextFrameAt_ - start_);
+            queued_.insert(queued_.end(), bytes.begin(), bytes.end());
+            lineAt_ = std::max(lineAt_, nextFrameAt_);
+            nextFrameAt_ += frameTime;
+            if (queued_.empty())
+                continue;
+        }
+        if (lineAt_ > now)
+            break;
+        out.push_back(queued_.front());
+        queued_.pop_front();
+        lineAt_ += byteTime;
+    }
+    port_.write(out.data(), out.size());
+
+    double next = queued_.empty() ? std::max(nextFrameAt_, lineAt_) : lineAt_;
+    if (unplugAt_ >= 0)
+        next = std::min(next, unplugAt_);
+    return next;
+}
+
+} // namespace metersim

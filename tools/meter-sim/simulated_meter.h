@@ -1,0 +1,52 @@
+// One virtual meter: builds its frames from the value profile, spoils them as its faults
+// say, and paces the bytes out on its virtual port at the line's speed.
+#pragma once
+
+#include "meter_spec.h"
+#include "virtual_port.h"
+
+#include <cstdint>
+#include <deque>
+#include <ostream>
+#include <random>
+#include <string>
+#include <vector>
+
+namespace metersim {
+
+class SimulatedMeter
+{
+public:
+    SimulatedMeter(MeterSpec spec, std::string portDirectory, std::uint64_t seed);
+
+    // Plugs the meter in at time `now` (seconds on a steady clock).
+    bool start(double now, std::string* error, std::ostream& log);
+    // Does what is due at `now`: unplug, replug, frames, bytes. Returns when it next has
+    // something to do.
+    double service(double now, std::ostream& log);
+    void stop();
+
+    // The bytes of the frame that starts at `seconds` after start, faults applied.
+    std::vector<std::uint8_t> frameBytes(double seconds);
+
+    const MeterSpec& spec() const { return spec_; }
+    const VirtualPort& port() const { return port_; }
+
+private:
+    bool plug(double now, std::string* error, std::ostream& log);
+    bool chance(double probability);
+
+    MeterSpec spec_;
+    VirtualPort port_;
+    std::mt19937_64 random_;
+    double start_ = 0;
+    double unplugAt_ = -1;
+    double replugAt_ = -1;
+    double nextFrameAt_ = 0;   // seconds on the steady clock
+    double lineAt_ = 0;        // when the next queued byte goes out
+    double nextGarbageAt_ = 0; // seconds after start
+    bool firstFrame_ = true;
+    std::deque<std::uint8_t> queued_;
+};
+
+} // namespace metersim

@@ -1,0 +1,73 @@
+#include "simulator.h"
+
+#include "port_resolver.h"
+#include "simulated_meter.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <ctime>
+#include <memory>
+#include <vector>
+
+namespace metersim {
+namespace {
+
+double nowSeconds()
+{
+    using namespace std::chrono;
+    return duration<double>(steady_clock::now().time_since_epoch()).count();
+}
+
+void sleepFor(double seconds)
+{
+    if (seconds <= 0)
+        return;
+    timespec t{};
+    t.tv_sec = static_cast<time_t>(seconds);
+    t.tv_nsec = static_cast<long>((seconds - static_cast<double>(t.tv_sec)) * 1e9);
+    // A signal cuts the sleep short; the loop then sees the stop flag.
+    nanosleep(&t, nullptr);
+}
+
+} // namespace
+
+Simulator::Simulator(SimOptions options) : options_(std::move(options)) {}
+
+int Simulator::run(const volatile std::sig_atomic_t* stop, std::ostream& log, std::ostream& err)
+{
+    const std::string directory =
+        options_.portDirectory.empty() ? pelmora::portDirectory() : options_.portDirectory;
+    std::vector<std::unique_ptr<SimulatedMeter>> meters;
+    const double start = nowSeconds();
+    for (const MeterSpec& spec : options_.meters) {
+        auto meter = std::make_unique<SimulatedMeter>(spec, directory, options_.seed);
+        std::string error;
+        if (!meter->start(start, &error, log)) {
+            err << "meter-sim: " << error << std::endl;
+            for (auto& m : meters)
+                m->stop();
+            return 1;
+        }
+        meters.push_back(std::move(meter));
+    }
+
+    const double end = options_.durationSeconds > 0 ? start + options_.durationSeconds : -1;
+    while (!*stop) {
+        const double now = nowSeconds();
+        if (end >= 0 && now >= end)
+            break;
+        double next = now + 0.1; // look at the stop flag at least this often
+        for (auto& m : meters)
+            next = std::min(next, m->service(now, log));
+        if (end >= 0)
+            next = std::min(next, end);
+        sleepFor(next - nowSeconds());
+    }
+    for (auto& m : meters)
+        m->stop();
+    log << "meter-sim: stopped, links removed" << std::endl;
+    return 0;
+}
+
+} // namespace metersim
