@@ -84,9 +84,8 @@ Status registerClass(const ClassRegistration& r)
 
     const std::string path = registryPath();
     if (!makeParentFolders(path))
-        return {REGDB_E_WRITEREGDB,
-                "cannot create the folder of registration store " + path + ": " +
-                    std::strerror(errno)};
+        return {REGDB_E_WRITEREGDB, "cannot create the folder of registration store " + path +
+                                        ": " + std::strerror(errno)};
     const StoreLock lock(path);
     RegistrationStore store;
     if (Status s = loadForWriting(path, store); !s.ok())
@@ -154,7 +153,9 @@ Status unregisterClass(const ClassRegistration& r)
     changed |= store.remove(classSection(r.clsid));
     changed |= store.remove(typeLibrarySection(r));
     changed |= store.remove(interfaceSection(r));
-    return changed ? store.save(path) : Status{};
+    if (!changed)
+        return {};
+    return store.save(path);
 }
 
 Status resolveProgId(const RegistrationStore& store, const std::string& storePath,
@@ -171,8 +172,7 @@ Status resolveProgId(const RegistrationStore& store, const std::string& storePat
     const RegistrationStore::Section* cls = store.section(classSection(*clsid));
     if (cls == nullptr)
         return {REGDB_E_CLASSNOTREG, "class " + toString(*clsid) + " of " + quoted(progId) +
-                                         " is not registered in registration store " +
-                                         storePath};
+                                         " is not registered in registration store " + storePath};
     const std::string* library = cls->value("InprocServer32");
     if (library == nullptr || library->empty())
         return {REGDB_E_CLASSNOTREG, "class " + toString(*clsid) + " of " + quoted(progId) +

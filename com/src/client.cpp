@@ -66,8 +66,7 @@ CallResult callByName(std::string_view progId, std::string_view method,
         result.description = "array too large";
         return result;
     }
-    SAFEARRAY* array =
-        SafeArrayCreateVector(VT_UI1, lowerBound, static_cast<ULONG>(bytes.size()));
+    SAFEARRAY* array = SafeArrayCreateVector(VT_UI1, lowerBound, static_cast<ULONG>(bytes.size()));
     if (array == nullptr) {
         result.hr = E_OUTOFMEMORY;
         result.description = describeStatus(result.hr);
@@ -85,8 +84,8 @@ CallResult callByName(std::string_view progId, std::string_view method,
     VariantInit(&value);
     EXCEPINFO exception{};
     UINT argError = 0;
-    result.hr = object->Invoke(id, IID_NULL, LOCALE_USER_DEFAULT, DISPATCH_METHOD, &params,
-                               &value, &exception, &argError);
+    result.hr = object->Invoke(id, IID_NULL, LOCALE_USER_DEFAULT, DISPATCH_METHOD, &params, &value,
+                               &exception, &argError);
     if (result.hr == DISP_E_EXCEPTION) {
         takeException(exception, result);
     } else if (FAILED(result.hr)) {

@@ -21,18 +21,27 @@ Status createObject(std::string_view progId, IDispatch** object)
     void* factoryPointer = nullptr;
     if (Status s = ModuleCache::instance().getClassObject(cls.libraryPath, progId, cls.clsid,
                                                           IID_IClassFactory, &factoryPointer);
-        !s.ok())
+        !s.ok()) {
+        refreshRegistrations();
         return s;
+    }
     auto* factory = static_cast<IClassFactory*>(factoryPointer);
     void* instance = nullptr;
     const HRESULT hr = factory->CreateInstance(nullptr, IID_IDispatch, &instance);
     factory->Release();
-    if (FAILED(hr) || instance == nullptr)
+    if (FAILED(hr) || instance == nullptr) {
+        refreshRegistrations();
         return {FAILED(hr) ? hr : E_POINTER,
                 "the class factory of \"" + std::string(progId) +
                     "\" created no object: " + describeStatus(FAILED(hr) ? hr : E_POINTER)};
+    }
     *object = static_cast<IDispatch*>(instance);
     return {};
+}
+
+void refreshRegistrations()
+{
+    StoreCache::instance().invalidate();
 }
 
 std::size_t freeUnusedLibraries()

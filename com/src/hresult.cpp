@@ -1,7 +1,5 @@
 #include "com/hresult.h"
 
-#include "com/safearray.h"
-
 #include <array>
 #include <cstdio>
 #include <string_view>

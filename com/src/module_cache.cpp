@@ -13,8 +13,7 @@ std::string registeredFor(const std::string& path, std::string_view progId)
     return "library " + path + " registered for \"" + std::string(progId) + "\"";
 }
 
-template <typename Function>
-Function entryPoint(void* handle, const char* name)
+template <typename Function> Function entryPoint(void* handle, const char* name)
 {
     return reinterpret_cast<Function>(::dlsym(handle, name));
 }
@@ -23,9 +22,9 @@ Function entryPoint(void* handle, const char* name)
 
 ModuleCache& ModuleCache::instance()
 {
-    // Never destroyed: unloading at exit would pull code from under live objects.
-    static ModuleCache* cache = new ModuleCache;
-    return *cache;
+    // Its destruction at exit leaves the libraries loaded: objects may still be alive.
+    static ModuleCache cache;
+    return cache;
 }
 
 Status ModuleCache::load(const std::string& path, std::string_view progId, Module& module)
@@ -70,8 +69,8 @@ Status ModuleCache::load(const std::string& path, std::string_view progId, Modul
     return {};
 }
 
-Status ModuleCache::getClassObject(const std::string& path, std::string_view progId,
-                                   REFCLSID clsid, REFIID iid, void** object)
+Status ModuleCache::getClassObject(const std::string& path, std::string_view progId, REFCLSID clsid,
+                                   REFIID iid, void** object)
 {
     *object = nullptr;
     const std::lock_guard<std::recursive_mutex> lock(mutex_);

@@ -1,5 +1,6 @@
 #include "com/self_registration.h"
 
+#include "com/creation.h"
 #include "com/interfaces.h"
 #include "com/registration_store.h"
 
@@ -40,8 +41,8 @@ SelfRegistration callSelfRegistration(std::string_view library, bool unregister)
     if (!handle) {
         const char* why = ::dlerror();
         r.stage = Stage::Load;
-        r.status = {CO_E_ERRORINDLL, r.library + " cannot be loaded: " +
-                                         (why != nullptr ? why : "unknown reason")};
+        r.status = {CO_E_ERRORINDLL,
+                    r.library + " cannot be loaded: " + (why != nullptr ? why : "unknown reason")};
         return r;
     }
     const char* name = unregister ? "DllUnregisterServer" : "DllRegisterServer";
@@ -54,6 +55,7 @@ SelfRegistration callSelfRegistration(std::string_view library, bool unregister)
     }
     r.stage = Stage::Call;
     r.status.hr = entry();
+    refreshRegistrations();
     if (r.status.ok())
         return r;
     r.status.description = describeStatus(r.status.hr);

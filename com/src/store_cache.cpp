@@ -2,16 +2,33 @@
 
 #include <cerrno>
 #include <cstring>
+#include <ctime>
 #include <fcntl.h>
 #include <unistd.h>
 
 namespace pelmora::com {
+namespace {
+
+constexpr std::int64_t kTrustFor = 1'000'000'000; // ns
+
+std::int64_t coarseNow() noexcept
+{
+    timespec ts{};
+    ::clock_gettime(CLOCK_MONOTONIC_COARSE, &ts);
+    return static_cast<std::int64_t>(ts.tv_sec) * 1'000'000'000 + ts.tv_nsec;
+}
+
+} // namespace
 
 StoreCache& StoreCache::instance()
 {
-    // Never destroyed: creations may run from other static destructors.
-    static StoreCache* cache = new StoreCache;
-    return *cache;
+    static StoreCache cache;
+    return cache;
+}
+
+StoreCache::~StoreCache()
+{
+    clear();
 }
 
 bool StoreCache::unchanged(const std::string& storePath, const struct stat& now) const noexcept
@@ -24,13 +41,26 @@ bool StoreCache::unchanged(const std::string& storePath, const struct stat& now)
            now.st_ctim.tv_nsec == identity_.st_ctim.tv_nsec;
 }
 
-Status StoreCache::reload(const std::string& storePath)
+void StoreCache::clear() noexcept
 {
     if (fd_ >= 0)
         ::close(fd_);
     fd_ = -1;
     path_.clear();
     store_ = RegistrationStore{};
+    resolved_.clear();
+    validatedAt_ = 0;
+}
+
+void StoreCache::invalidate()
+{
+    const std::lock_guard<std::mutex> lock(mutex_);
+    clear();
+}
+
+Status StoreCache::reload(const std::string& storePath)
+{
+    clear();
 
     const int fd = ::open(storePath.c_str(), O_RDONLY | O_CLOEXEC);
     struct stat st
@@ -41,16 +71,16 @@ Status StoreCache::reload(const std::string& storePath)
         if (fd >= 0)
             ::close(fd);
         if (error == ENOENT)
-            return {kStoreMissing, "registration store " + storePath +
-                                       " does not exist: nothing is registered"};
+            return {kStoreMissing,
+                    "registration store " + storePath + " does not exist: nothing is registered"};
         return {REGDB_E_READREGDB,
                 "cannot read registration store " + storePath + ": " + std::strerror(error)};
     }
     std::string text(static_cast<std::size_t>(st.st_size), '\0');
     std::size_t done = 0;
     while (done < text.size()) {
-        const ssize_t n = ::pread(fd, text.data() + done, text.size() - done,
-                                  static_cast<off_t>(done));
+        const ssize_t n =
+            ::pread(fd, text.data() + done, text.size() - done, static_cast<off_t>(done));
         if (n < 0 && errno == EINTR)
             continue;
         if (n <= 0)
@@ -75,14 +105,30 @@ Status StoreCache::resolve(const std::string& storePath, std::string_view progId
                            ResolvedClass& out)
 {
     const std::lock_guard<std::mutex> lock(mutex_);
-    struct stat now
-    {
-    };
-    if (::stat(storePath.c_str(), &now) != 0 || !unchanged(storePath, now)) {
-        if (Status s = reload(storePath); !s.ok())
-            return s;
+    const std::int64_t now = coarseNow();
+    if (fd_ < 0 || storePath != path_ || now - validatedAt_ >= kTrustFor) {
+        struct stat st
+        {
+        };
+        if (::stat(storePath.c_str(), &st) != 0 || !unchanged(storePath, st)) {
+            if (Status s = reload(storePath); !s.ok())
+                return s;
+        }
+        validatedAt_ = now;
     }
-    return resolveProgId(store_, storePath, progId, out);
+    for (const auto& [id, cls] : resolved_) {
+        if (id == progId) {
+            out = cls;
+            return {};
+        }
+    }
+    Status s = resolveProgId(store_, storePath, progId, out);
+    if (!s.ok()) {
+        clear(); // whatever is fixed next must be seen at once
+        return s;
+    }
+    resolved_.emplace_back(std::string(progId), out);
+    return {};
 }
 
 } // namespace pelmora::com

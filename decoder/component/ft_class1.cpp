@@ -116,8 +116,8 @@ HRESULT STDMETHODCALLTYPE FtClass1::GetTypeInfo(UINT, LCID, ITypeInfo** info)
     return DISP_E_BADINDEX;
 }
 
-HRESULT STDMETHODCALLTYPE FtClass1::GetIDsOfNames(REFIID riid, LPOLESTR* names, UINT count,
-                                                  LCID, DISPID* ids)
+HRESULT STDMETHODCALLTYPE FtClass1::GetIDsOfNames(REFIID riid, LPOLESTR* names, UINT count, LCID,
+                                                  DISPID* ids)
 {
     if (!IsEqualIID(riid, IID_NULL))
         return DISP_E_UNKNOWNINTERFACE;

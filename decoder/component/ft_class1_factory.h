@@ -16,8 +16,7 @@ public:
     ULONG STDMETHODCALLTYPE Release() override;
 
     // Aggregation is refused: the class has no controlling-unknown support.
-    HRESULT STDMETHODCALLTYPE CreateInstance(IUnknown* outer, REFIID riid,
-                                             void** object) override;
+    HRESULT STDMETHODCALLTYPE CreateInstance(IUnknown* outer, REFIID riid, void** object) override;
     HRESULT STDMETHODCALLTYPE LockServer(BOOL lock) override;
 
     FtClass1Factory(const FtClass1Factory&) = delete;

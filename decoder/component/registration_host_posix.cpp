@@ -1,7 +1,6 @@
 // Registration into the per-user store of the project's object model.
-#include "registration_host.h"
-
 #include "com/class_registration.h"
+#include "registration_host.h"
 
 #include <climits>
 #include <cstdlib>
@@ -20,8 +19,8 @@ std::string thisLibrary()
     Dl_info info{};
     if (::dladdr(&kAnchor, &info) == 0 || info.dli_fname == nullptr)
         return {};
-    const std::unique_ptr<char, decltype(&std::free)> absolute(
-        ::realpath(info.dli_fname, nullptr), &std::free);
+    const std::unique_ptr<char, decltype(&std::free)> absolute(::realpath(info.dli_fname, nullptr),
+                                                               &std::free);
     return absolute ? std::string(absolute.get()) : std::string();
 }
 

@@ -2,10 +2,9 @@
 // and free strings, arrays and variants.
 #include "com/automation.h"
 
-#include <gtest/gtest.h>
-
 #include <cstddef>
 #include <cstring>
+#include <gtest/gtest.h>
 
 namespace pelmora::com {
 namespace {
@@ -61,7 +60,9 @@ TEST(ComTypes, Utf8ConversionsRoundTripAndReplaceWhatIsBroken)
     EXPECT_EQ(toUtf8(fromUtf8(text)), text);
     EXPECT_EQ(fromUtf8("\u03BC"), u"\u03BC");
     EXPECT_EQ(fromUtf8("\xF0\x9F\x98\x80").size(), 2u); // a surrogate pair
-    EXPECT_EQ(fromUtf8("a\xFF" "b"), u"a\uFFFDb");
+    EXPECT_EQ(fromUtf8("a\xFF"
+                       "b"),
+              u"a\uFFFDb");
     EXPECT_EQ(fromUtf8("\xE3\x80"), u"\uFFFD\uFFFD"); // cut short
     EXPECT_EQ(toUtf8(std::u16string(1, u'\xD800')), "\xEF\xBF\xBD");
 }
@@ -127,14 +128,14 @@ TEST(ComTypes, VariantClearFreesWhatTheVariantOwns)
 
 TEST(ComTypes, GuidsAsText)
 {
-    constexpr GUID clsid{0x8CC8931B, 0xB658, 0x4BFD, {0x8A, 0xC7, 0xDB, 0x0C, 0x96, 0x15, 0x15, 0x3F}};
+    constexpr GUID clsid{
+        0x8CC8931B, 0xB658, 0x4BFD, {0x8A, 0xC7, 0xDB, 0x0C, 0x96, 0x15, 0x15, 0x3F}};
     EXPECT_EQ(toString(clsid), "{8CC8931B-B658-4BFD-8AC7-DB0C9615153F}");
     EXPECT_EQ(parseGuid("{8cc8931b-b658-4bfd-8ac7-db0c9615153f}"), clsid);
     EXPECT_EQ(toString(IID_IDispatch), "{00020400-0000-0000-C000-000000000046}");
-    for (const char* bad : {"", "8CC8931B-B658-4BFD-8AC7-DB0C9615153F",
-                            "{8CC8931B-B658-4BFD-8AC7-DB0C9615153}",
-                            "{8CC8931B-B658-4BFD-8AC7_DB0C9615153F}",
-                            "{8CC8931G-B658-4BFD-8AC7-DB0C9615153F}"})
+    for (const char* bad :
+         {"", "8CC8931B-B658-4BFD-8AC7-DB0C9615153F", "{8CC8931B-B658-4BFD-8AC7-DB0C9615153}",
+          "{8CC8931B-B658-4BFD-8AC7_DB0C9615153F}", "{8CC8931G-B658-4BFD-8AC7-DB0C9615153F}"})
         EXPECT_EQ(parseGuid(bad), std::nullopt) << bad;
 }
 

@@ -2,11 +2,10 @@
 #include "com/class_registration.h"
 #include "com/registration_store.h"
 
-#include <gtest/gtest.h>
-
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <gtest/gtest.h>
 #include <sstream>
 
 namespace pelmora::com {

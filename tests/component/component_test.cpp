@@ -4,9 +4,8 @@
 #include "quorvel/frame_builder.h"
 #include "quorvel_library.h"
 
-#include <gtest/gtest.h>
-
 #include <functional>
+#include <gtest/gtest.h>
 
 namespace quorvel::test {
 namespace {
@@ -104,8 +103,8 @@ TEST_F(Component, ArraysOfEveryShapeLeaveTheCallersArrayAsItWas)
         {"12 elements", Bytes(kVolts.begin(), kVolts.end() - 2), 0, kSubscriptOutOfRange, u""},
         {"no elements", Bytes{}, 0, kSubscriptOutOfRange, u""},
         // Read one byte off: bytes lined up again, but byte 1 sits at the missing element 0.
-        {"lower bound 1, shifted", Bytes(kVolts.begin() + 1, kVolts.end()), 1,
-         kSubscriptOutOfRange, u""},
+        {"lower bound 1, shifted", Bytes(kVolts.begin() + 1, kVolts.end()), 1, kSubscriptOutOfRange,
+         u""},
         {"lower bound 1, whole frame", kVolts, 1, S_OK, u"\r\n"},
         {"overflow", overflow, 0, kOverflow, u""},
     };
@@ -124,8 +123,8 @@ TEST_F(Component, ArraysOfEveryShapeLeaveTheCallersArrayAsItWas)
         } else {
             EXPECT_EQ(byName.hr, DISP_E_EXCEPTION);
             EXPECT_EQ(byName.scode, c.status);
-            EXPECT_EQ(byName.description, c.status == kOverflow ? u"Overflow"
-                                                                : u"Subscript out of range");
+            EXPECT_EQ(byName.description,
+                      c.status == kOverflow ? u"Overflow" : u"Subscript out of range");
             EXPECT_EQ(byName.resultType, VT_EMPTY);
         }
         const Reply bySlot = callSlot7(object, array.address());
@@ -305,24 +304,60 @@ TEST_F(Component, BadCallsGetTheStandardStatuses)
         HRESULT status;
     };
     const std::vector<Case> cases = {
-        {"no argument", {nullptr, nullptr, 0, 0}, kConvertTypeCDispId, DISPATCH_METHOD,
-         &IID_NULL, DISP_E_BADPARAMCOUNT},
-        {"two arguments", {two, nullptr, 2, 0}, kConvertTypeCDispId, DISPATCH_METHOD, &IID_NULL,
+        {"no argument",
+         {nullptr, nullptr, 0, 0},
+         kConvertTypeCDispId,
+         DISPATCH_METHOD,
+         &IID_NULL,
          DISP_E_BADPARAMCOUNT},
-        {"named argument", {&good, &named, 1, 1}, kConvertTypeCDispId, DISPATCH_METHOD,
-         &IID_NULL, DISP_E_NONAMEDARGS},
-        {"array by value", {&byValue, nullptr, 1, 0}, kConvertTypeCDispId, DISPATCH_METHOD,
-         &IID_NULL, DISP_E_TYPEMISMATCH},
-        {"string", {&text, nullptr, 1, 0}, kConvertTypeCDispId, DISPATCH_METHOD, &IID_NULL,
+        {"two arguments",
+         {two, nullptr, 2, 0},
+         kConvertTypeCDispId,
+         DISPATCH_METHOD,
+         &IID_NULL,
+         DISP_E_BADPARAMCOUNT},
+        {"named argument",
+         {&good, &named, 1, 1},
+         kConvertTypeCDispId,
+         DISPATCH_METHOD,
+         &IID_NULL,
+         DISP_E_NONAMEDARGS},
+        {"array by value",
+         {&byValue, nullptr, 1, 0},
+         kConvertTypeCDispId,
+         DISPATCH_METHOD,
+         &IID_NULL,
          DISP_E_TYPEMISMATCH},
-        {"array of longs", {&longs, nullptr, 1, 0}, kConvertTypeCDispId, DISPATCH_METHOD,
-         &IID_NULL, DISP_E_TYPEMISMATCH},
-        {"unknown member", {&good, nullptr, 1, 0}, 1, DISPATCH_METHOD, &IID_NULL,
+        {"string",
+         {&text, nullptr, 1, 0},
+         kConvertTypeCDispId,
+         DISPATCH_METHOD,
+         &IID_NULL,
+         DISP_E_TYPEMISMATCH},
+        {"array of longs",
+         {&longs, nullptr, 1, 0},
+         kConvertTypeCDispId,
+         DISPATCH_METHOD,
+         &IID_NULL,
+         DISP_E_TYPEMISMATCH},
+        {"unknown member",
+         {&good, nullptr, 1, 0},
+         1,
+         DISPATCH_METHOD,
+         &IID_NULL,
          DISP_E_MEMBERNOTFOUND},
-        {"read as a property", {&good, nullptr, 1, 0}, kConvertTypeCDispId,
-         DISPATCH_PROPERTYGET, &IID_NULL, DISP_E_MEMBERNOTFOUND},
-        {"interface identifier", {&good, nullptr, 1, 0}, kConvertTypeCDispId, DISPATCH_METHOD,
-         &IID_IDispatch, DISP_E_UNKNOWNINTERFACE},
+        {"read as a property",
+         {&good, nullptr, 1, 0},
+         kConvertTypeCDispId,
+         DISPATCH_PROPERTYGET,
+         &IID_NULL,
+         DISP_E_MEMBERNOTFOUND},
+        {"interface identifier",
+         {&good, nullptr, 1, 0},
+         kConvertTypeCDispId,
+         DISPATCH_METHOD,
+         &IID_IDispatch,
+         DISP_E_UNKNOWNINTERFACE},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -336,8 +371,8 @@ TEST_F(Component, BadCallsGetTheStandardStatuses)
     }
     // A late-bound caller may also ask for a method or property get at once.
     DISPPARAMS params{&good, nullptr, 1, 0};
-    const Reply both = invoke(object, params, kConvertTypeCDispId,
-                              DISPATCH_METHOD | DISPATCH_PROPERTYGET);
+    const Reply both =
+        invoke(object, params, kConvertTypeCDispId, DISPATCH_METHOD | DISPATCH_PROPERTYGET);
     EXPECT_EQ(both.text, u"DCV,-1.234E+0\r\n");
     EXPECT_EQ(volts.bytes(), kVolts);
 }

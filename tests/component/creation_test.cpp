@@ -7,9 +7,8 @@
 #include "quorvel/registration_record.h"
 #include "temporary_registry.h"
 
-#include <gtest/gtest.h>
-
 #include <filesystem>
+#include <gtest/gtest.h>
 #include <unistd.h>
 
 namespace pelmora::com {
@@ -133,10 +132,11 @@ TEST(Creation, MissingPiecesGiveAFailureThatNamesThem)
     const std::vector<Case> cases = {
         {"no store", "", kStoreMissing, registry.path() + " does not exist"},
         {"malformed store", "[ProgID Quorvel.FtClass1\n", kStoreMalformed, "at line 1"},
-        {"identifier not registered", "[ProgID Other.Thing]\nCLSID={00000000-0000-0000-0000-000000000001}\n",
-         CO_E_CLASSSTRING, "\"Quorvel.FtClass1\" is not registered"},
-        {"identifier without class", "[ProgID Quorvel.FtClass1]\nCLSID=nonsense\n",
-         kStoreMalformed, "no valid CLSID"},
+        {"identifier not registered",
+         "[ProgID Other.Thing]\nCLSID={00000000-0000-0000-0000-000000000001}\n", CO_E_CLASSSTRING,
+         "\"Quorvel.FtClass1\" is not registered"},
+        {"identifier without class", "[ProgID Quorvel.FtClass1]\nCLSID=nonsense\n", kStoreMalformed,
+         "no valid CLSID"},
         {"class not registered",
          "[ProgID Quorvel.FtClass1]\nCLSID={8CC8931B-B658-4BFD-8AC7-DB0C9615153F}\n",
          REGDB_E_CLASSNOTREG, "class {8CC8931B-B658-4BFD-8AC7-DB0C9615153F}"},
@@ -150,8 +150,8 @@ TEST(Creation, MissingPiecesGiveAFailureThatNamesThem)
          "lacks the export DllGetClassObject and DllCanUnloadNow"},
         {"not a library", storeLeadingTo(notALibrary), CO_E_ERRORINDLL,
          notALibrary + " registered for \"Quorvel.FtClass1\" cannot be loaded"},
-        {"relative path", storeLeadingTo("libquorvel.so"),
-         HRESULT_FROM_WIN32(ERROR_BAD_PATHNAME), "is not an absolute path"},
+        {"relative path", storeLeadingTo("libquorvel.so"), HRESULT_FROM_WIN32(ERROR_BAD_PATHNAME),
+         "is not an absolute path"},
     };
 
     for (const Case& c : cases) {
@@ -216,8 +216,7 @@ TEST(Creation, CallsByNameReportTheMethodsOwnFailure)
         std::string description;
     };
     const std::vector<Case> cases = {
-        {"13 elements", Bytes(kVolts.begin(), kVolts.end() - 1), 0, S_OK, "DCV,-1.234E+0\r\n",
-         ""},
+        {"13 elements", Bytes(kVolts.begin(), kVolts.end() - 1), 0, S_OK, "DCV,-1.234E+0\r\n", ""},
         {"12 elements", Bytes(kVolts.begin(), kVolts.end() - 2), 0, quorvel::kSubscriptOutOfRange,
          "", "Subscript out of range"},
         {"lower bound 1", kVolts, 1, S_OK, "\r\n", ""},

@@ -20,7 +20,8 @@ public:
     {
         if (handle_ == nullptr)
             throw std::runtime_error(std::string("cannot load the component: ") + ::dlerror());
-        getClassObject = reinterpret_cast<LPFNGETCLASSOBJECT>(::dlsym(handle_, "DllGetClassObject"));
+        getClassObject =
+            reinterpret_cast<LPFNGETCLASSOBJECT>(::dlsym(handle_, "DllGetClassObject"));
         canUnloadNow = reinterpret_cast<LPFNCANUNLOADNOW>(::dlsym(handle_, "DllCanUnloadNow"));
     }
     ~LoadedQuorvel() { ::dlclose(handle_); }
@@ -97,8 +98,8 @@ inline Reply invoke(IDispatch* object, DISPPARAMS& params, DISPID id = kConvertT
     VARIANT result;
     VariantInit(&result);
     EXCEPINFO info{};
-    r.hr = object->Invoke(id, riid, LOCALE_USER_DEFAULT, flags, &params, &result, &info,
-                          &r.argError);
+    r.hr =
+        object->Invoke(id, riid, LOCALE_USER_DEFAULT, flags, &params, &result, &info, &r.argError);
     r.resultType = result.vt;
     if (result.vt == VT_BSTR)
         r.text = pelmora::com::bstrView(result.bstrVal);

@@ -5,7 +5,6 @@
 #include "temporary_registry.h"
 
 #include <gtest/gtest.h>
-
 #include <sstream>
 
 namespace quorvel::cli {

@@ -4,9 +4,8 @@
 #include "regsvr.h"
 #include "temporary_registry.h"
 
-#include <gtest/gtest.h>
-
 #include <filesystem>
+#include <gtest/gtest.h>
 #include <sstream>
 
 namespace pelmora::regsvr {
@@ -37,8 +36,8 @@ TEST(Regsvr, RegistersAndUnregistersTheComponent)
 
     const ToolRun reg = runTool({QUORVEL_LIBRARY_PATH});
     EXPECT_EQ(reg.code, Success) << reg.err;
-    EXPECT_EQ(reg.out, "DllRegisterServer in " + library +
-                           " succeeded (registration store " + registry.path() + ").\n");
+    EXPECT_EQ(reg.out, "DllRegisterServer in " + library + " succeeded (registration store " +
+                           registry.path() + ").\n");
     EXPECT_TRUE(contains(registry.read(), "InprocServer32=" + library));
 
     const ToolRun unreg = runTool({"-u", QUORVEL_LIBRARY_PATH});
@@ -64,10 +63,14 @@ TEST(Regsvr, ReportsWhatWentWrong)
         {"no library", {}, BadArguments, "usage: pelmora-regsvr"},
         {"two libraries", {"a.so", "b.so"}, BadArguments, "unexpected argument 'b.so'"},
         {"unknown option", {"-x", "a.so"}, BadArguments, "unexpected argument '-x'"},
-        {"missing file", {registry.folder() + "/none.so"}, LoadFailed,
+        {"missing file",
+         {registry.folder() + "/none.so"},
+         LoadFailed,
          "cannot load " + registry.folder() + "/none.so: No such file or directory"},
         {"not a library", {notes}, LoadFailed, "cannot be loaded"},
-        {"no entry point", {NO_EXPORTS_LIBRARY_PATH}, EntryPointMissing,
+        {"no entry point",
+         {NO_EXPORTS_LIBRARY_PATH},
+         EntryPointMissing,
          "lacks the export DllRegisterServer"},
     };
     for (const Case& c : cases) {

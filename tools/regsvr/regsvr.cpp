@@ -25,7 +25,7 @@ int run(const std::vector<std::string>& args, std::ostream& out, std::ostream& e
             out << kUsage;
             return Success;
         }
-        if (a == "-u" || a == "/u") {
+        if (a == "-u") {
             unregister = true;
         } else if (library.empty() && !a.empty() && a.front() != '-') {
             library = a;
@@ -57,8 +57,8 @@ int run(const std::vector<std::string>& args, std::ostream& out, std::ostream& e
             << r.status.description << "\n";
         return CallFailed;
     }
-    out << entry << " in " << r.library << " succeeded (registration store "
-        << com::registryPath() << ").\n";
+    out << entry << " in " << r.library << " succeeded (registration store " << com::registryPath()
+        << ").\n";
     return Success;
 }
 

@@ -13,11 +13,11 @@ namespace pelmora::com {
 
 struct ClassRegistration
 {
-    std::string progId;          // "Library.Class"
+    std::string progId; // "Library.Class"
     CLSID clsid{};
     std::string className;
-    std::string libraryPath;     // absolute
-    std::string threadingModel;  // "Apartment"
+    std::string libraryPath;    // absolute
+    std::string threadingModel; // "Apartment"
     IID defaultInterface{};
     std::string interfaceName;
     GUID typeLibrary{};
@@ -29,6 +29,7 @@ struct ClassRegistration
 
 // Writes (or replaces) the entries of one class in the store at registryPath(); other
 // entries are kept. A missing store is created; an unreadable or malformed one is left alone.
+// Creations in this process see the change after refreshRegistrations() (creation.h).
 Status registerClass(const ClassRegistration& registration);
 // Removes the entries of that class; the identifier is removed only while it still leads to
 // this class. Nothing registered is no failure.

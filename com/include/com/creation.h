@@ -15,6 +15,11 @@ namespace pelmora::com {
 // description says what is missing.
 Status createObject(std::string_view progId, IDispatch** object);
 
+// Registrations are read from the store again on the next creation. Creations trust a
+// store that worked for up to a second; registrations through this process (and every
+// failed creation) make them look again at once.
+void refreshRegistrations();
+
 // Unloads every loaded component library whose DllCanUnloadNow agrees; returns how many.
 std::size_t freeUnusedLibraries();
 

@@ -8,8 +8,14 @@
 using HRESULT = std::int32_t;
 using SCODE = std::int32_t;
 
-constexpr bool SUCCEEDED(HRESULT hr) noexcept { return hr >= 0; }
-constexpr bool FAILED(HRESULT hr) noexcept { return hr < 0; }
+constexpr bool SUCCEEDED(HRESULT hr) noexcept
+{
+    return hr >= 0;
+}
+constexpr bool FAILED(HRESULT hr) noexcept
+{
+    return hr < 0;
+}
 
 constexpr HRESULT HRESULT_FROM_WIN32(std::uint32_t error) noexcept
 {

@@ -4,9 +4,11 @@
 #pragma once
 
 #ifdef _WIN32
+// clang-format off
+#include <windows.h>
 #include <ole2.h>
 #include <oleauto.h>
-#include <windows.h>
+// clang-format on
 // Exports are listed in the module definition file.
 #define QUORVEL_EXPORT
 #else

@@ -26,12 +26,20 @@ struct RegistrationRecord
 };
 
 inline constexpr RegistrationRecord kRegistration{
-    "Quorvel",
-    "",
-    kTypeLibraryId,
-    1,
-    0,
-    {"FtClass1", kClassId, kInterfaceId, "_FtClass1", nullptr, "Apartment"},
+    .libraryName = "Quorvel",
+    .helpDirectory = "",
+    .typeLibrary = kTypeLibraryId,
+    .majorVersion = 1,
+    .minorVersion = 0,
+    .cls =
+        {
+            .name = "FtClass1",
+            .classId = kClassId,
+            .defaultInterface = kInterfaceId,
+            .defaultInterfaceName = "_FtClass1",
+            .eventInterface = nullptr,
+            .threadingModel = "Apartment",
+        },
 };
 
 } // namespace quorvel
