@@ -1,0 +1,29 @@
+// Creation of objects by their registered identifier, and the unloading of component
+// libraries nobody uses any more.
+#pragma once
+
+#include "com/interfaces.h"
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace pelmora::com {
+
+// "Quorvel.FtClass1" -> store -> class -> library (loaded once and kept) -> DllGetClassObject
+// -> IClassFactory -> CreateInstance -> IDispatch. On failure *object is null and the
+// description says what is missing.
+Status createObject(std::string_view progId, IDispatch** object);
+
+// Registrations are read from the store again on the next creation. Creations trust a
+// store that worked for up to a second; registrations through this process (and every
+// failed creation) make them look again at once.
+void refreshRegistrations();
+
+// Unloads every loaded component library whose DllCanUnloadNow agrees; returns how many.
+std::size_t freeUnusedLibraries();
+
+// Absolute paths of the component libraries loaded now.
+std::vector<std::string> loadedLibraries();
+
+} // namespace pelmora::com
