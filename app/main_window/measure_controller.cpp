@@ -1,0 +1,119 @@
+#include "measure_controller.h"
+
+#include "hold.h"
+#include "title_window.h"
+#include "window_placement.h"
+
+#include <QCoreApplication>
+#include <QPushButton>
+
+namespace pelmora {
+
+MeasureController::MeasureController(const CommFactory& makeComm, Dialogs& dialogs, Options options)
+    : dialogs_(dialogs), options_(std::move(options)), comm1_(makeComm(this)),
+      comm2_(makeComm(this))
+{
+    if (!options_.holdTitle)
+        options_.holdTitle = [] { holdWithoutEvents(titleHold); };
+    if (!options_.endProgram)
+        options_.endProgram = [] { QCoreApplication::exit(0); };
+
+    comm1_->setObjectName(QStringLiteral("MSComm1"));
+    comm2_->setObjectName(QStringLiteral("MSComm2"));
+
+    // Timer1 is the run's one-second timer; it stays off until a run starts. Timer2 is
+    // enabled from the start but, with period 0, does not tick until the power sets one.
+    timer1_.setObjectName(QStringLiteral("Timer1"));
+    timer1_.setEnabled(false);
+    timer1_.setInterval(1000);
+    timer2_.setObjectName(QStringLiteral("Timer2"));
+    timer2_.setInterval(0);
+    timer2_.setEnabled(true);
+
+    connect(window_.ui().cmdEnd, &QPushButton::clicked, this, &MeasureController::cmdEndClick);
+    connect(&window_, &MeasureWindow::closing, this, &MeasureController::windowClosing);
+}
+
+MeasureController::~MeasureController() = default;
+
+void MeasureController::setConfigureCommControl(std::function<void(CommControl&)> configure)
+{
+    configureCommControl_ = std::move(configure);
+}
+
+void MeasureController::setGraphDefaults(std::function<void()> setDefaults)
+{
+    setGraphDefaults_ = std::move(setDefaults);
+}
+
+void MeasureController::startUp()
+{
+    {
+        TitleWindow title;
+        connect(&title, &TitleWindow::closing, this, [this] { options_.holdTitle(); });
+        centreOnScreen(title);
+        title.show();
+        paintNow(title);
+        // Closing runs the hold; the splash disappears when it is over.
+        title.close();
+    }
+
+    if (configureCommControl_) {
+        configureCommControl_(*comm1_);
+        configureCommControl_(*comm2_);
+    }
+
+    if (setGraphDefaults_)
+        setGraphDefaults_();
+
+    timer1_.setEnabled(false);
+
+    const MeterSlot& meter1 = state_.meter1();
+    const MeterSlot& meter2 = state_.meter2();
+    GraphAxes& power = state_.graph(Graph::Power);
+    power.pointX = state_.run.sampleCount;
+    power.pointY = state_.power;
+    GraphAxes& graph1 = state_.graph(Graph::Graph1);
+    graph1.pointX = state_.run.sampleCount;
+    graph1.pointY = static_cast<float>(meter1.value);
+    GraphAxes& graph2 = state_.graph(Graph::Graph2);
+    graph2.pointX = state_.run.sampleCount;
+    graph2.pointY = static_cast<float>(meter2.value);
+    GraphAxes& graph3 = state_.graph(Graph::Graph3);
+    graph3.pointX = meter1.value;
+    graph3.pointY = static_cast<float>(meter2.value);
+
+    state_.energyTotal = 0;
+
+    centreOnScreen(window_);
+    window_.show();
+}
+
+void MeasureController::cmdEndClick()
+{
+    const MessageResult answer =
+        dialogs_.messageBox(tr("プログラムを終了しますか?"), tr("終了確認"), MessageIcon::Question,
+                            MessageButtons::YesNo, MessageResult::Yes);
+    if (answer == MessageResult::Yes)
+        endAtOnce();
+}
+
+void MeasureController::windowClosing()
+{
+    endAtOnce();
+}
+
+void MeasureController::endAtOnce()
+{
+    if (ended_)
+        return;
+    ended_ = true;
+    // The end cannot be refused: a port that fails to close is left to the system.
+    if (comm1_->portOpen())
+        comm1_->setPortOpen(false);
+    if (comm2_->portOpen())
+        comm2_->setPortOpen(false);
+    options_.endProgram();
+}
+
+} // namespace pelmora
