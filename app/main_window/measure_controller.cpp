@@ -15,6 +15,7 @@ MeasureController::MeasureController(const CommFactory& makeComm, Dialogs& dialo
 {
     if (!options_.holdTitle)
         options_.holdTitle = [] { holdWithoutEvents(titleHold); };
+    // exit() rather than quit(): quit() would first ask every other window to close.
     if (!options_.endProgram)
         options_.endProgram = [] { QCoreApplication::exit(0); };
 
