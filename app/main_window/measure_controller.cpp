@@ -1,0 +1,144 @@
+#include "measure_controller.h"
+
+#include "hold.h"
+#include "line_settings.h"
+#include "picture_box.h"
+#include "title_window.h"
+#include "window_placement.h"
+
+#include <QCoreApplication>
+#include <QPushButton>
+
+namespace pelmora {
+
+MeasureController::MeasureController(const CommFactory& makeComm, Dialogs& dialogs, Options options)
+    : dialogs_(dialogs), options_(std::move(options)), comm1_(makeComm(this)),
+      comm2_(makeComm(this)), portSetup_(*comm1_, *comm2_, dialogs)
+{
+    if (!options_.holdTitle)
+        options_.holdTitle = [] { holdWithoutEvents(titleHold); };
+    // exit() rather than quit(): quit() would first ask every other window to close.
+    if (!options_.endProgram)
+        options_.endProgram = [] { QCoreApplication::exit(0); };
+
+    comm1_->setObjectName(QStringLiteral("MSComm1"));
+    comm2_->setObjectName(QStringLiteral("MSComm2"));
+
+    // Timer1 is the run's one-second timer; it stays off until a run starts. Timer2 is
+    // enabled from the start but, with period 0, does not tick until the power sets one.
+    timer1_.setObjectName(QStringLiteral("Timer1"));
+    timer1_.setEnabled(false);
+    timer1_.setInterval(1000);
+    timer2_.setObjectName(QStringLiteral("Timer2"));
+    timer2_.setInterval(0);
+    timer2_.setEnabled(true);
+
+    Ui::frmMeasure& ui = window_.ui();
+    auto makeGraph = [](Graph::Kind kind, PictureBox* picture, QLineEdit* zero, QLineEdit* xMax,
+                        QLineEdit* yMax) {
+        return std::make_unique<Graph>(kind, *picture, *zero, *xMax, *yMax);
+    };
+    graphs_[static_cast<std::size_t>(GraphId::Graph1)] =
+        makeGraph(Graph::Kind::Time, ui.picGraph1, ui.txtZero1, ui.txtXmax1, ui.txtYmax1);
+    graphs_[static_cast<std::size_t>(GraphId::Graph2)] =
+        makeGraph(Graph::Kind::Time, ui.picGraph2, ui.txtZero2, ui.txtXmax2, ui.txtYmax2);
+    graphs_[static_cast<std::size_t>(GraphId::Power)] =
+        makeGraph(Graph::Kind::Time, ui.picGraph, ui.txtZero, ui.txtXmax, ui.txtYmax);
+    graphs_[static_cast<std::size_t>(GraphId::Graph3)] =
+        makeGraph(Graph::Kind::Characteristic, ui.picGraph3, ui.txtZero3, ui.txtXmax3, ui.txtYmax3);
+
+    configureCommControl_ = [](CommControl& comm) { configureLineSettings(comm); };
+    setGraphDefaults_ = [this] {
+        SetGraphDefaults(graph(GraphId::Graph1), graph(GraphId::Graph2), graph(GraphId::Power),
+                         graph(GraphId::Graph3));
+    };
+
+    connect(ui.cmdPortSet, &QPushButton::clicked, this, [this] { portSetup_.run(); });
+    portSetup_.watchConnections(this);
+    connect(ui.cmdEnd, &QPushButton::clicked, this, &MeasureController::cmdEndClick);
+    connect(&window_, &MeasureWindow::closing, this, &MeasureController::windowClosing);
+}
+
+MeasureController::~MeasureController() = default;
+
+void MeasureController::setConfigureCommControl(std::function<void(CommControl&)> configure)
+{
+    configureCommControl_ = std::move(configure);
+}
+
+void MeasureController::setGraphDefaults(std::function<void()> setDefaults)
+{
+    setGraphDefaults_ = std::move(setDefaults);
+}
+
+void MeasureController::startUp()
+{
+    {
+        TitleWindow title;
+        connect(&title, &TitleWindow::closing, this, [this] { options_.holdTitle(); });
+        centreOnScreen(title);
+        title.show();
+        paintNow(title);
+        // Closing runs the hold; the splash disappears when it is over.
+        title.close();
+    }
+
+    if (configureCommControl_) {
+        configureCommControl_(*comm1_);
+        configureCommControl_(*comm2_);
+    }
+
+    if (setGraphDefaults_)
+        setGraphDefaults_();
+
+    timer1_.setEnabled(false);
+
+    const MeterSlot& meter1 = state_.meter1();
+    const MeterSlot& meter2 = state_.meter2();
+    GraphAxes& power = graph(GraphId::Power).axes();
+    power.pointX = state_.run.sampleCount;
+    power.pointY = state_.power;
+    GraphAxes& graph1 = graph(GraphId::Graph1).axes();
+    graph1.pointX = state_.run.sampleCount;
+    graph1.pointY = static_cast<float>(meter1.value);
+    GraphAxes& graph2 = graph(GraphId::Graph2).axes();
+    graph2.pointX = state_.run.sampleCount;
+    graph2.pointY = static_cast<float>(meter2.value);
+    GraphAxes& graph3 = graph(GraphId::Graph3).axes();
+    graph3.pointX = meter1.value;
+    graph3.pointY = static_cast<float>(meter2.value);
+
+    state_.energyTotal = 0;
+
+    centreOnScreen(window_);
+    window_.show();
+}
+
+void MeasureController::cmdEndClick()
+{
+    const MessageResult answer =
+        dialogs_.messageBox(tr("プログラムを終了しますか?"), tr("終了確認"), MessageIcon::Question,
+                            MessageButtons::YesNo, MessageResult::Yes);
+    if (answer == MessageResult::Yes)
+        endAtOnce();
+}
+
+void MeasureController::windowClosing()
+{
+    endAtOnce();
+}
+
+void MeasureController::endAtOnce()
+{
+    if (ended_)
+        return;
+    ended_ = true;
+    // The end cannot be refused: a port that fails to close is left to the system.
+    if (comm1_->portOpen())
+        comm1_->setPortOpen(false);
+    if (comm2_->portOpen())
+        comm2_->setPortOpen(false);
+    options_.endProgram();
+}
+
+} // namespace pelmora

@@ -1,0 +1,84 @@
+// The handlers of the main window frmMeasure: start-up, the two exits, and the program's
+// state and controls that the other handlers (serial, graphs, runs) work on.
+#pragma once
+
+#include "comm_control.h"
+#include "dialogs.h"
+#include "graph.h"
+#include "interval_timer.h"
+#include "measure_window.h"
+#include "port_setup_flow.h"
+#include "program_state.h"
+
+#include <QObject>
+#include <array>
+#include <chrono>
+#include <functional>
+#include <memory>
+
+namespace pelmora {
+
+class MeasureController : public QObject
+{
+    Q_OBJECT
+public:
+    using CommFactory = std::function<std::unique_ptr<CommControl>(QObject* parent)>;
+
+    // How long the title splash holds the thread; it disappears only after strictly more.
+    static constexpr std::chrono::seconds titleHold{3};
+
+    struct Options
+    {
+        // Closing handling of the title splash; by default waits, without handling events,
+        // until more than titleHold has passed.
+        std::function<void()> holdTitle;
+        // Ends the program at once, without the closing handling of other windows; by
+        // default leaves the event loop (QCoreApplication::exit).
+        std::function<void()> endProgram;
+    };
+
+    // makeComm is called twice, for MSComm1 and then MSComm2; the dialogs must outlive this.
+    MeasureController(const CommFactory& makeComm, Dialogs& dialogs, Options options = {});
+    ~MeasureController() override;
+
+    // Start-up step: line settings of one serial control, run for MSComm1, then MSComm2
+    // (by default the meters' line settings).
+    void setConfigureCommControl(std::function<void(CommControl&)> configure);
+    // Start-up step: the default axes of the four graphs (by default SetGraphDefaults).
+    void setGraphDefaults(std::function<void()> setDefaults);
+
+    // The main window's load handling, then the window is shown.
+    void startUp();
+
+    MeasureWindow& window() { return window_; }
+    Ui::frmMeasure& ui() { return window_.ui(); }
+    ProgramState& state() { return state_; }
+    Dialogs& dialogs() { return dialogs_; }
+    CommControl& MSComm1() { return *comm1_; }
+    CommControl& MSComm2() { return *comm2_; }
+    IntervalTimer& Timer1() { return timer1_; }
+    IntervalTimer& Timer2() { return timer2_; }
+    Graph& graph(GraphId id) { return *graphs_[static_cast<std::size_t>(id)]; }
+    PortSetupFlow& portSetup() { return portSetup_; }
+
+private:
+    void cmdEndClick();
+    void windowClosing();
+    void endAtOnce();
+
+    Dialogs& dialogs_;
+    Options options_;
+    MeasureWindow window_;
+    ProgramState state_;
+    std::unique_ptr<CommControl> comm1_;
+    std::unique_ptr<CommControl> comm2_;
+    IntervalTimer timer1_;
+    IntervalTimer timer2_;
+    std::array<std::unique_ptr<Graph>, 4> graphs_; // indexed by GraphId
+    PortSetupFlow portSetup_;
+    std::function<void(CommControl&)> configureCommControl_;
+    std::function<void()> setGraphDefaults_;
+    bool ended_ = false;
+};
+
+} // namespace pelmora

@@ -1,0 +1,37 @@
+// The program's state, owned by the main window for the life of the process.
+#pragma once
+
+#include "meter_slot.h"
+
+#include <QString>
+#include <array>
+#include <cstddef>
+#include <cstdint>
+
+namespace pelmora {
+
+// The timed run.
+struct MeasureRun
+{
+    float peakPower = 0;
+    QString measureTime; // as last typed; the default of the next prompt
+    std::int16_t sampleCount = 0;
+    float energySum = 0;
+    float meanPower = 0;
+};
+
+// The four graphs, numbered as their tabs.
+enum class GraphId : std::size_t { Graph1 = 0, Graph2 = 1, Power = 2, Graph3 = 3 };
+
+struct ProgramState
+{
+    std::array<MeterSlot, 2> meters; // meter 1, meter 2
+    float power = 0;                 // watts
+    double energyTotal = 0;          // the day's energy, watt-seconds
+    MeasureRun run;
+
+    MeterSlot& meter1() { return meters[0]; }
+    MeterSlot& meter2() { return meters[1]; }
+};
+
+} // namespace pelmora

@@ -1,0 +1,190 @@
+#include "measure_window.h"
+#include "window_placement.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTabWidget>
+#include <gtest/gtest.h>
+#include <set>
+
+namespace {
+
+using pelmora::MeasureWindow;
+
+enum class Kind { Label, Box, Button };
+
+struct Control
+{
+    const char* name;
+    Kind kind;
+    const char* text;
+};
+
+// Every named control outside the picture boxes, with its text when the window opens.
+// All text boxes are read-only and centred.
+const Control controls[] = {
+    {"lblData1", Kind::Label, ""},
+    {"txtValue1", Kind::Box, ""},
+    {"lblUnit1", Kind::Label, ""},
+    {"lblData2", Kind::Label, ""},
+    {"txtValue2", Kind::Box, ""},
+    {"lblUnit2", Kind::Label, ""},
+    {"Label2", Kind::Label, "現在の発電量"},
+    {"txtPower", Kind::Box, ""},
+    {"Label4", Kind::Label, "W"},
+    {"lblWhMsg", Kind::Label, "本日の発電量"},
+    {"txtPowerToday", Kind::Box, ""},
+    {"Label11", Kind::Label, "kWh"},
+    {"lblRestMsg", Kind::Label, ""},
+    {"lblCount", Kind::Label, ""},
+    {"lblSecondMsg", Kind::Label, ""},
+    {"lblMsg", Kind::Label, ""},
+    {"cmdPortSet", Kind::Button, "ポート設定"},
+    {"cmdMeasure", Kind::Button, "測　定"},
+    {"cmdEnd", Kind::Button, "終　了"},
+    {"cmdPower_Second", Kind::Button, "1秒毎の数値"},
+    {"cmdYchange", Kind::Button, "最大値の設定"},
+    {"txtZero1", Kind::Box, ""},
+    {"txtXmax1", Kind::Box, ""},
+    {"txtYmax1", Kind::Box, ""},
+    {"lblGraph1YLabel", Kind::Label, "No Data"},
+    {"Label3", Kind::Label, "時間　[s]"},
+    {"txtZero2", Kind::Box, ""},
+    {"txtXmax2", Kind::Box, ""},
+    {"txtYmax2", Kind::Box, ""},
+    {"lblGraph2YLabel", Kind::Label, "No Data"},
+    {"Label1", Kind::Label, "時間　[s]"},
+    {"txtZero", Kind::Box, ""},
+    {"txtXmax", Kind::Box, ""},
+    {"txtYmax", Kind::Box, ""},
+    {"Label5", Kind::Label, "電力[W]"},
+    {"Label6", Kind::Label, "時間　[s]"},
+    {"txtZero3", Kind::Box, ""},
+    {"txtXmax3", Kind::Box, ""},
+    {"txtYmax3", Kind::Box, ""},
+    {"lblGraph3YLabel", Kind::Label, "No Data"},
+    {"lblGraph3XLabel", Kind::Label, "No Data"},
+};
+
+struct Tab
+{
+    const char* caption;
+    const char* picture;
+    std::initializer_list<const char*> controls;
+};
+
+const Tab tabs[] = {
+    {"No Data", "picGraph1", {"txtZero1", "txtXmax1", "txtYmax1", "lblGraph1YLabel", "Label3"}},
+    {"No Data", "picGraph2", {"txtZero2", "txtXmax2", "txtYmax2", "lblGraph2YLabel", "Label1"}},
+    {"電　力", "picGraph", {"txtZero", "txtXmax", "txtYmax", "Label5", "Label6"}},
+    {"電　圧　・　電　流",
+     "picGraph3",
+     {"txtZero3", "txtXmax3", "txtYmax3", "lblGraph3YLabel", "lblGraph3XLabel"}},
+};
+
+QString q(const char* utf8)
+{
+    return QString::fromUtf8(utf8);
+}
+
+class MeasureWindowTest : public ::testing::Test
+{
+protected:
+    template <class W> W* find(const char* name) { return window.findChild<W*>(q(name)); }
+
+    MeasureWindow window;
+};
+
+TEST_F(MeasureWindowTest, EveryControlHasItsKindAndInitialText)
+{
+    for (const Control& c : controls) {
+        SCOPED_TRACE(c.name);
+        switch (c.kind) {
+        case Kind::Label: {
+            auto* label = find<QLabel>(c.name);
+            ASSERT_NE(label, nullptr);
+            EXPECT_EQ(label->text(), q(c.text));
+            break;
+        }
+        case Kind::Box: {
+            auto* box = find<QLineEdit>(c.name);
+            ASSERT_NE(box, nullptr);
+            EXPECT_EQ(box->text(), q(c.text));
+            EXPECT_TRUE(box->isReadOnly());
+            EXPECT_EQ(box->alignment() & Qt::AlignHorizontal_Mask, Qt::AlignHCenter);
+            break;
+        }
+        case Kind::Button: {
+            auto* button = find<QPushButton>(c.name);
+            ASSERT_NE(button, nullptr);
+            EXPECT_EQ(button->text(), q(c.text));
+            break;
+        }
+        }
+    }
+}
+
+TEST_F(MeasureWindowTest, FourTabsEachWithItsPictureAndAxisControlsPowerTabInFront)
+{
+    auto* sstab = find<QTabWidget>("SSTab1");
+    ASSERT_NE(sstab, nullptr);
+    ASSERT_EQ(sstab->count(), 4);
+    EXPECT_EQ(sstab->currentIndex(), 2);
+    for (int i = 0; i < 4; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(sstab->tabText(i), q(tabs[i].caption));
+        QWidget* page = sstab->widget(i);
+        auto* picture = find<QWidget>(tabs[i].picture);
+        ASSERT_NE(picture, nullptr);
+        EXPECT_TRUE(page->isAncestorOf(picture));
+        EXPECT_TRUE(picture->autoFillBackground());
+        EXPECT_EQ(picture->palette().color(QPalette::Window), QColor(Qt::white));
+        for (const char* name : tabs[i].controls) {
+            auto* control = find<QWidget>(name);
+            ASSERT_NE(control, nullptr) << name;
+            EXPECT_TRUE(page->isAncestorOf(control)) << name;
+        }
+    }
+}
+
+TEST_F(MeasureWindowTest, FacesAndColoursThatCarryMeaning)
+{
+    const QLineEdit* power = window.ui().txtPower;
+    EXPECT_EQ(power->font().pointSize(), 36);
+    EXPECT_TRUE(power->font().bold());
+    EXPECT_EQ(power->palette().color(QPalette::Text), QColor(255, 0, 0));
+    EXPECT_EQ(window.ui().Label2->palette().color(QPalette::WindowText), QColor(255, 0, 0));
+    EXPECT_EQ(window.ui().Label4->palette().color(QPalette::WindowText), QColor(255, 0, 0));
+    for (const QLineEdit* bold :
+         {window.ui().txtValue1, window.ui().txtValue2, window.ui().txtPowerToday})
+        EXPECT_TRUE(bold->font().bold()) << bold->objectName().toStdString();
+
+    EXPECT_TRUE(window.autoFillBackground());
+    EXPECT_EQ(window.palette().color(QPalette::Window), pelmora::windowYellow);
+    EXPECT_EQ(window.windowTitle(), q("Pelmora"));
+    EXPECT_FALSE(window.windowFlags() & Qt::WindowMaximizeButtonHint);
+    EXPECT_TRUE(window.windowFlags() & Qt::WindowCloseButtonHint);
+}
+
+TEST_F(MeasureWindowTest, EveryControlHasItsOwnJapaneseAccessibleName)
+{
+    std::set<QString> names;
+    auto check = [&](const char* objectName) {
+        auto* widget = find<QWidget>(objectName);
+        ASSERT_NE(widget, nullptr) << objectName;
+        const QString name = widget->accessibleName();
+        EXPECT_FALSE(name.isEmpty()) << objectName;
+        EXPECT_TRUE(std::any_of(name.begin(), name.end(), [](QChar c) {
+            return c.unicode() >= 0x3000;
+        })) << objectName;
+        EXPECT_TRUE(names.insert(name).second) << objectName << " repeats " << name.toStdString();
+    };
+    for (const Control& c : controls)
+        check(c.name);
+    for (const Tab& tab : tabs)
+        check(tab.picture);
+    check("SSTab1");
+}
+
+} // namespace
