@@ -37,6 +37,8 @@ SecondForm::SecondForm(QWidget* parent) : QWidget(parent), ui_(std::make_unique<
     for (QListWidget* list : {ui_->lstData1List, ui_->lstData2List, ui_->lstPowerList})
         setPointSize(*list, 14.25);
     connect(ui_->cmdClose, &QPushButton::clicked, this, &SecondForm::closeClicked);
+    // The headers are only read: start on the button rather than in a box.
+    ui_->cmdClose->setFocus();
 }
 
 SecondForm::~SecondForm() = default;
