@@ -25,7 +25,9 @@ void MeasureLiveDisplay::showCaptions(int meter, const FunctionCaptions& caption
     const bool first = meter == 0;
     (first ? ui_.lblData1 : ui_.lblData2)->setText(captions.name);
     (first ? ui_.lblUnit1 : ui_.lblUnit2)->setText(captions.unit);
-    ui_.SSTab1->setTabText(meter, captions.name);
+    // Every frame brings its captions again; a tab bar lays itself out anew on each write.
+    if (ui_.SSTab1->tabText(meter) != captions.name)
+        ui_.SSTab1->setTabText(meter, captions.name);
     (first ? ui_.lblGraph1YLabel : ui_.lblGraph2YLabel)->setText(captions.axisLabel);
     // Graph 3 plots meter 2 against meter 1.
     (first ? ui_.lblGraph3XLabel : ui_.lblGraph3YLabel)->setText(captions.axisLabel);
