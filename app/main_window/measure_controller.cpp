@@ -57,6 +57,11 @@ MeasureController::MeasureController(const CommFactory& makeComm, Dialogs& dialo
     portSetup_.watchConnections(this);
     connect(ui.cmdEnd, &QPushButton::clicked, this, &MeasureController::cmdEndClick);
     connect(&window_, &MeasureWindow::closing, this, &MeasureController::windowClosing);
+
+    // --- Live readings and the two small windows ---
+    auxiliary_ = std::make_unique<AuxiliaryWindows>(window_);
+    live_ = std::make_unique<LiveReception>(*comm1_, *comm2_, state_, timer2_, ui, *auxiliary_);
+    // --- end of live readings ---
 }
 
 MeasureController::~MeasureController() = default;

@@ -2,10 +2,12 @@
 // state and controls that the other handlers (serial, graphs, runs) work on.
 #pragma once
 
+#include "auxiliary_windows.h"
 #include "comm_control.h"
 #include "dialogs.h"
 #include "graph.h"
 #include "interval_timer.h"
+#include "live_reception.h"
 #include "measure_window.h"
 #include "port_setup_flow.h"
 #include "program_state.h"
@@ -61,6 +63,12 @@ public:
     Graph& graph(GraphId id) { return *graphs_[static_cast<std::size_t>(id)]; }
     PortSetupFlow& portSetup() { return portSetup_; }
 
+    // --- Live readings and the two small windows ---
+    SecondaryWindow<SecondForm>& frmSecond() { return auxiliary_->frmSecond(); }
+    SecondaryWindow<YmaxForm>& frmYmax() { return auxiliary_->frmYmax(); }
+    LiveReception& live() { return *live_; }
+    // --- end of live readings ---
+
 private:
     void cmdEndClick();
     void windowClosing();
@@ -79,6 +87,11 @@ private:
     std::function<void(CommControl&)> configureCommControl_;
     std::function<void()> setGraphDefaults_;
     bool ended_ = false;
+
+    // --- Live readings and the two small windows (after the controls they use) ---
+    std::unique_ptr<AuxiliaryWindows> auxiliary_;
+    std::unique_ptr<LiveReception> live_;
+    // --- end of live readings ---
 };
 
 } // namespace pelmora

@@ -1,0 +1,48 @@
+// Live readings of the two meters: each port's receive handler (decoding every accepted frame
+// through the registered component), the power after every reading of meter 2, and the
+// energy timer Timer2.
+#pragma once
+
+#include "component_frame_decoder.h"
+#include "live_power.h"
+#include "measure_live_display.h"
+#include "receive_handler.h"
+
+#include <QObject>
+
+namespace Ui {
+class frmMeasure;
+}
+
+namespace pelmora {
+
+class AuxiliaryWindows;
+class CommControl;
+class IntervalTimer;
+struct ProgramState;
+
+class LiveReception : public QObject
+{
+    Q_OBJECT
+
+public:
+    // Everything passed must outlive this.
+    LiveReception(CommControl& MSComm1, CommControl& MSComm2, ProgramState& state,
+                  IntervalTimer& Timer2, Ui::frmMeasure& ui, AuxiliaryWindows& windows,
+                  QObject* parent = nullptr);
+    ~LiveReception() override;
+
+    // The tick of Timer2: one second of energy.
+    void timer2Tick() { power_.energyTick(); }
+
+    ReceiveHandler& receiveHandler(int meter) { return meter == 0 ? meter1_ : meter2_; }
+
+private:
+    ComponentFrameDecoder decoder_;
+    MeasureLiveDisplay display_;
+    LivePower power_;
+    ReceiveHandler meter1_;
+    ReceiveHandler meter2_;
+};
+
+} // namespace pelmora

@@ -1,0 +1,182 @@
+// The per-second values window and the axis-maximum dialog in the running program: created
+// hidden by the first reading, shown by their buttons, and the dialog's OK, cancel and
+// close box against the main window's axis boxes.
+#include "live_fixture.h"
+
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPointer>
+
+namespace pelmora::test {
+namespace {
+
+class AuxiliaryWindowsLive : public LiveFixture
+{
+protected:
+    void SetUp() override
+    {
+        LiveFixture::SetUp();
+        registerComponent();
+        startProgram();
+    }
+
+    // Whether a window that may have been deleted is on the screen.
+    static bool shown(const QObject* window)
+    {
+        return window != nullptr && window->property("visible").toBool();
+    }
+
+    static void deliverDeferredDeletes()
+    {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+
+    QStringList axisBoxes()
+    {
+        return {ui().txtYmax1->text(), ui().txtYmax2->text(), ui().txtYmax->text(),
+                ui().txtXmax3->text(), ui().txtYmax3->text()};
+    }
+
+    static void type(QComboBox& combo, const QString& text)
+    {
+        combo.lineEdit()->selectAll();
+        QTest::keyClicks(combo.lineEdit(), text);
+    }
+};
+
+TEST_F(AuxiliaryWindowsLive, TheFirstReadingCreatesBothWindowsHidden)
+{
+    EXPECT_FALSE(controller->frmSecond().exists());
+    EXPECT_FALSE(controller->frmYmax().exists());
+
+    reading(1, "DCV", 12, "12");
+    ASSERT_TRUE(controller->frmSecond().exists());
+    ASSERT_TRUE(controller->frmYmax().exists());
+    SecondForm& second = *controller->frmSecond().existing();
+    YmaxForm& ymax = *controller->frmYmax().existing();
+    EXPECT_FALSE(second.isVisible());
+    EXPECT_FALSE(ymax.isVisible());
+    EXPECT_EQ(second.txtData1Name().text(), Volts + " [V]");
+    EXPECT_EQ(second.txtData2Name().text(), "No Data");
+    EXPECT_EQ(second.Text3().text(), "電\u3000力 [W]");
+    EXPECT_EQ(ymax.lblGraph1Name().text(), Volts);
+    EXPECT_EQ(ymax.lblGraph1Unit().text(), "V");
+    EXPECT_EQ(ymax.lblGraph2Name().text(), "No Data");
+    // Its load handling ran at that moment: the choices, preset from the Y-max boxes.
+    for (QComboBox* combo : {&ymax.cboYmax1(), &ymax.cboYmax2(), &ymax.cboYmax()}) {
+        ASSERT_EQ(combo->count(), 1000);
+        EXPECT_EQ(combo->itemText(0), "1000");
+        EXPECT_EQ(combo->itemText(999), "1");
+    }
+    EXPECT_EQ(ymax.cboYmax1().currentText(), "100");
+    EXPECT_EQ(ymax.cboYmax2().currentText(), "100");
+    EXPECT_EQ(ymax.cboYmax().currentText(), "600");
+
+    // The buttons show the very windows the reading created.
+    ui().cmdPower_Second->click();
+    ui().cmdYchange->click();
+    EXPECT_EQ(controller->frmSecond().existing(), &second);
+    EXPECT_EQ(controller->frmYmax().existing(), &ymax);
+    EXPECT_TRUE(second.isVisible());
+    EXPECT_TRUE(ymax.isVisible());
+    EXPECT_EQ(ymax.cboYmax1().currentText(), "100");
+
+    second.cmdClose().click();
+    EXPECT_FALSE(second.isVisible());
+    EXPECT_EQ(controller->frmSecond().existing(), &second);
+    EXPECT_EQ(second.txtData1Name().text(), Volts + " [V]");
+}
+
+TEST_F(AuxiliaryWindowsLive, OkCopiesTheChoicesIntoTheAxisBoxesInOrderAndHides)
+{
+    ui().cmdYchange->click();
+    YmaxForm& ymax = controller->frmYmax().use();
+    ASSERT_TRUE(ymax.isVisible());
+    EXPECT_EQ(axisBoxes(), QStringList({"100", "100", "600", "100", "10"}));
+
+    type(ymax.cboYmax1(), "2.5"); // not one of the choices
+    ymax.cboYmax2().setCurrentIndex(ymax.cboYmax2().findText("50"));
+    type(ymax.cboYmax(), "20");
+    QStringList written;
+    for (QLineEdit* box :
+         {ui().txtYmax1, ui().txtYmax2, ui().txtYmax, ui().txtXmax3, ui().txtYmax3})
+        QObject::connect(box, &QLineEdit::textChanged,
+                         [&written, box] { written.append(box->objectName()); });
+
+    ymax.cmdOK().click();
+    EXPECT_EQ(written, QStringList({"txtYmax1", "txtYmax2", "txtYmax", "txtXmax3", "txtYmax3"}));
+    EXPECT_EQ(axisBoxes(), QStringList({"2.5", "50", "20", "2.5", "50"}));
+    EXPECT_DOUBLE_EQ(controller->graph(GraphId::Graph1).axes().yMaximum, 2.5);
+    EXPECT_DOUBLE_EQ(controller->graph(GraphId::Graph3).axes().xMaximum, 2.5);
+    EXPECT_DOUBLE_EQ(controller->graph(GraphId::Graph3).axes().yMaximum, 50);
+    EXPECT_FALSE(ymax.isVisible());
+
+    // Kept, not made anew: it shows what was confirmed.
+    ui().cmdYchange->click();
+    EXPECT_EQ(controller->frmYmax().existing(), &ymax);
+    EXPECT_EQ(ymax.cboYmax1().currentText(), "2.5");
+    EXPECT_EQ(ymax.cboYmax1().count(), 1000);
+
+    // Confirming again unchanged writes nothing new, so no graph is redrawn.
+    written.clear();
+    ymax.cmdOK().click();
+    EXPECT_EQ(written, QStringList());
+}
+
+TEST_F(AuxiliaryWindowsLive, CancelAndTheCloseBoxDiscardTheDialogAndWhatWasTyped)
+{
+    const std::function<void(YmaxForm&)> ways[] = {
+        [](YmaxForm& form) { form.cmdCancel().click(); },
+        [](YmaxForm& form) { form.close(); },
+    };
+    for (const auto& leave : ways) {
+        reading(1, "DCV", 12, "12");
+        ui().cmdYchange->click();
+        QPointer<YmaxForm> ymax = &controller->frmYmax().use();
+        ASSERT_EQ(ymax->lblGraph1Name().text(), Volts);
+        type(ymax->cboYmax1(), "7");
+
+        leave(*ymax);
+        EXPECT_FALSE(controller->frmYmax().exists());
+        EXPECT_FALSE(shown(ymax));
+        deliverDeferredDeletes();
+        EXPECT_TRUE(ymax.isNull());
+        EXPECT_EQ(axisBoxes(), QStringList({"100", "100", "600", "100", "10"}));
+
+        // A new dialog, filled anew from the boxes; the captions wait for the next reading.
+        ui().cmdYchange->click();
+        YmaxForm& fresh = controller->frmYmax().use();
+        EXPECT_TRUE(fresh.isVisible());
+        EXPECT_EQ(fresh.cboYmax1().currentText(), "100");
+        EXPECT_EQ(fresh.cboYmax1().count(), 1000);
+        EXPECT_EQ(fresh.lblGraph1Name().text(), "No Data");
+        reading(1, "DCV", 3, "3");
+        EXPECT_EQ(fresh.lblGraph1Name().text(), Volts);
+        fresh.cmdCancel().click();
+        deliverDeferredDeletes();
+    }
+}
+
+TEST_F(AuxiliaryWindowsLive, DestroyingThePerSecondWindowHidesItAndTheNextUseStartsAfresh)
+{
+    reading(2, "DmA", 250, "250");
+    ui().cmdPower_Second->click();
+    QPointer<SecondForm> second = &controller->frmSecond().use();
+    second->appendEntries("1", "2", "3");
+    ASSERT_TRUE(shown(second));
+
+    controller->frmSecond().destroy();
+    EXPECT_FALSE(shown(second));
+    deliverDeferredDeletes();
+    EXPECT_TRUE(second.isNull());
+
+    SecondForm& fresh = controller->frmSecond().use();
+    EXPECT_FALSE(shown(&fresh));
+    EXPECT_EQ(fresh.txtData2Name().text(), "No Data");
+    EXPECT_TRUE(fresh.powerEntries().isEmpty());
+}
+
+} // namespace
+} // namespace pelmora::test

@@ -1,0 +1,221 @@
+// Live readings end to end: frames written to the virtual meters' pseudo-terminals travel
+// through the serial controls, the receive handlers and the registered component to the
+// values, captions, power and energy of the main window.
+#include "live_fixture.h"
+#include "number_text.h"
+
+#include <QElapsedTimer>
+#include <QSignalSpy>
+#include <vector>
+
+namespace pelmora::test {
+namespace {
+
+class LiveReadings : public LiveFixture
+{
+protected:
+    void SetUp() override
+    {
+        LiveFixture::SetUp();
+        registerComponent();
+    }
+};
+
+TEST_F(LiveReadings, VoltsTimesMilliamperesGivePowerAndOneTickOfEnergy)
+{
+    startProgram();
+    EXPECT_FALSE(controller->Timer2().isTicking());
+
+    reading(1, "DCV", 12, QStringLiteral("12"));
+    reading(2, "DmA", 250, QStringLiteral("250"));
+
+    EXPECT_EQ(captions(1), captionsOf(Volts, "V", Volts + " [V]"));
+    EXPECT_EQ(captions(2), captionsOf(Amps, "mA", Amps + " [mA]"));
+    EXPECT_EQ(controller->state().meter1().functionCode, "DCV");
+    EXPECT_EQ(controller->state().meter2().readingText, "DmA, 2.500E+2\r\n");
+    EXPECT_EQ(ui().txtPower->text(), "3");
+    EXPECT_FLOAT_EQ(controller->state().power, 3.0F);
+    EXPECT_TRUE(controller->Timer2().isTicking());
+    EXPECT_EQ(controller->Timer2().interval(), 1000);
+    EXPECT_EQ(ui().txtPowerToday->text(), "");
+
+    controller->live().timer2Tick();
+    EXPECT_DOUBLE_EQ(controller->state().energyTotal, 3.0);
+    EXPECT_EQ(ui().txtPowerToday->text(), "8.33333333333333E-07");
+}
+
+TEST_F(LiveReadings, PowerNeedsOneMeterOnVoltageAndTheOtherOnCurrent)
+{
+    struct Case
+    {
+        const char* function1;
+        double value1;
+        QString shown1;
+        const char* function2;
+        double value2;
+        QString shown2;
+        QString power; // empty: no power step passed
+    };
+    const Case cases[] = {
+        {"DmA", 250, "250", "DCV", 12, "12", "3"},
+        {"DCV", 10, "10", "DuA", 500, "500", "0.005"},
+        {"DuA", -500, "-500", "DCV", 10, "10", "-0.005"},
+        {"DCA", 1.5, "1.5", "DCV", 2, "2", "3"},
+        {"DCV", 12, "12", "DCV", 5, "5", ""},
+        {"DmA", 250, "250", "DmA", 100, "100", ""},
+        {"OHM", 1000, "1000", "DCV", 5, "5", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.function1) + " x " + c.function2);
+        startProgram();
+        reading(1, c.function1, c.value1, c.shown1);
+        reading(2, c.function2, c.value2, c.shown2);
+        EXPECT_EQ(ui().txtPower->text(), c.power);
+        EXPECT_EQ(controller->Timer2().isTicking(), !c.power.isEmpty());
+        if (!c.power.isEmpty()) {
+            controller->live().timer2Tick();
+            EXPECT_EQ(ui().txtPowerToday->text(),
+                      QString::fromStdString(generalText(c.power.toDouble() / 3600 / 1000)));
+        }
+    }
+}
+
+TEST_F(LiveReadings, ACodeOutsideTheTableChangesTheValueButNoCaption)
+{
+    startProgram();
+    reading(1, "DCV", 12, "12");
+    reading(2, "DmA", 250, "250");
+    ASSERT_EQ(ui().txtPower->text(), "3");
+
+    // Meter 2 turned to alternating milliamperes: its captions still say direct current, and
+    // the power step still runs, judging by them; no scaling goes with the new code.
+    reading(2, "AmA", 300, "300");
+    EXPECT_EQ(controller->state().meter2().functionCode, "AmA");
+    EXPECT_EQ(captions(2), captionsOf(Amps, "mA", Amps + " [mA]"));
+    EXPECT_EQ(ui().txtPower->text(), "3600");
+
+    // Meter 1's readings never run the power step: it follows with meter 2's next frame.
+    reading(1, "ACV", 7, "7");
+    EXPECT_EQ(controller->state().meter1().functionCode, "ACV");
+    EXPECT_EQ(captions(1), captionsOf(Volts, "V", Volts + " [V]"));
+    EXPECT_EQ(ui().txtPower->text(), "3600");
+    reading(2, "AmA", 200, "200");
+    EXPECT_EQ(ui().txtPower->text(), "1400");
+}
+
+TEST_F(LiveReadings, AMeterChangingFunctionChangesAllItsCaptionsAtOnce)
+{
+    startProgram();
+    reading(1, "DCV", 1.5, "1.5");
+    reading(1, "CAP", 470, "470");
+    EXPECT_EQ(captions(1), captionsOf("電気容量", "nF", "電気容量 [nF]"));
+    reading(1, "OHM", 1234, "1234");
+    EXPECT_EQ(captions(1), captionsOf("抵\u3000抗", "\u03A9", "抵\u3000抗 [\u03A9]"));
+    reading(1, "DmA", 12.5, "12.5");
+    EXPECT_EQ(captions(1), captionsOf(Amps, "mA", Amps + " [mA]"));
+    // Meter 2 has shown nothing yet.
+    EXPECT_EQ(captions(2),
+              QStringList({"", "", "No Data", "No Data", "No Data", "No Data", "No Data", ""}));
+    EXPECT_EQ(ui().txtValue2->text(), "");
+}
+
+TEST_F(LiveReadings, AFrameNotStartingWithItsFirstByteResynchronisesThePort)
+{
+    // 32 is how the second byte of a frame can begin: not a frame start.
+    const QByteArray five = meterFrame("DCV", 5);
+    for (const int firstByte : {15, 32, 33}) {
+        SCOPED_TRACE(firstByte);
+        startProgram();
+        reading(1, "DCV", 1, "1");
+        QStringList shown;
+        QObject::connect(ui().txtValue1, &QLineEdit::textChanged,
+                         [&](const QString& text) { shown.append(text); });
+        CommControl& comm = controller->MSComm1();
+
+        send(*meter1, QByteArray(1, static_cast<char>(firstByte)) + five.mid(1));
+        ASSERT_TRUE(waitFor([&] { return comm.rThreshold() == 1; }));
+        // The next bytes are dropped unexamined, a whole good frame included.
+        send(*meter1, meterFrame("DCV", 7));
+        ASSERT_TRUE(waitFor([&] { return comm.rThreshold() == 14; }));
+        settle(100);
+        send(*meter1, meterFrame("DCV", 9));
+        ASSERT_TRUE(waitFor([&] { return ui().txtValue1->text() == "9"; }));
+        EXPECT_EQ(shown, QStringList({"9"}));
+        EXPECT_EQ(controller->live().receiveHandler(0).droppedFrames(), 0);
+    }
+}
+
+TEST_F(LiveReadings, ABurstOfFramesIsShownFrameByFrameAndItsRestWaitsForMore)
+{
+    startProgram();
+    QStringList shown;
+    QObject::connect(ui().txtValue1, &QLineEdit::textChanged,
+                     [&](const QString& text) { shown.append(text); });
+    const QByteArray four = meterFrame("DCV", 4);
+    send(*meter1,
+         meterFrame("DCV", 1) + meterFrame("DCV", 2) + meterFrame("DCV", 3) + four.left(7));
+    ASSERT_TRUE(waitFor([&] { return ui().txtValue1->text() == "3"; }));
+    settle(100);
+    EXPECT_EQ(shown, QStringList({"1", "2", "3"}));
+
+    send(*meter1, four.mid(7));
+    ASSERT_TRUE(waitFor([&] { return ui().txtValue1->text() == "4"; }));
+    EXPECT_EQ(shown, QStringList({"1", "2", "3", "4"}));
+    EXPECT_EQ(controller->MSComm1().rThreshold(), 14);
+}
+
+TEST_F(LiveReadings, TheEnergyTimerTicksEverySecondWhileMeter2KeepsSending)
+{
+    startProgram();
+    reading(1, "DCV", 12, "12");
+    QSignalSpy ticks(&controller->Timer2(), &IntervalTimer::tick);
+    // Every frame of meter 2 sets Timer2's period again; ten frames a second must not keep
+    // pushing its tick away.
+    const QByteArray current = meterFrame("DmA", 250);
+    QElapsedTimer clock;
+    clock.start();
+    while (ticks.count() < 2 && clock.elapsed() < 5000) {
+        send(*meter2, current);
+        settle(100);
+    }
+    ASSERT_EQ(ticks.count(), 2);
+    EXPECT_GE(clock.elapsed(), 1900);
+    EXPECT_EQ(ui().txtPower->text(), "3");
+    EXPECT_DOUBLE_EQ(controller->state().energyTotal, 6.0);
+    EXPECT_EQ(ui().txtPowerToday->text(), QString::fromStdString(generalText(6.0 / 3600 / 1000)));
+}
+
+class UnregisteredComponent : public LiveFixture
+{
+};
+
+TEST_F(UnregisteredComponent, EveryFrameIsDroppedAndTheValueSaysWhy)
+{
+    startProgram();
+    send(*meter1, meterFrame("DCV", 12));
+    ASSERT_TRUE(waitFor([&] { return !ui().txtValue1->toolTip().isEmpty(); }));
+    const QString tip = ui().txtValue1->toolTip();
+    EXPECT_TRUE(tip.startsWith(QStringLiteral("受信できなかったフレーム: 1 (")))
+        << tip.toStdString();
+    EXPECT_TRUE(tip.contains(QStringLiteral("nothing is registered"))) << tip.toStdString();
+
+    send(*meter2, meterFrame("DmA", 250));
+    ASSERT_TRUE(waitFor([&] { return !ui().txtValue2->toolTip().isEmpty(); }));
+    EXPECT_EQ(controller->live().receiveHandler(1).droppedFrames(), 1);
+    // Nothing of the frames reached the screen or the power.
+    EXPECT_EQ(ui().txtValue1->text(), "");
+    EXPECT_EQ(ui().lblData1->text(), "");
+    EXPECT_EQ(ui().SSTab1->tabText(0), "No Data");
+    EXPECT_EQ(ui().txtPower->text(), "");
+    EXPECT_FALSE(controller->Timer2().isTicking());
+    EXPECT_FALSE(controller->frmSecond().exists());
+    EXPECT_EQ(controller->state().meter1().readingText, "");
+
+    // Registered now: the next frame gets through.
+    registerComponent();
+    reading(1, "DCV", 12, "12");
+    EXPECT_EQ(ui().lblData1->text(), Volts);
+}
+
+} // namespace
+} // namespace pelmora::test

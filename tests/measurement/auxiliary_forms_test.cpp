@@ -1,0 +1,167 @@
+// The per-second values window and the axis-maximum dialog on their own: what they hold when
+// created, the lists as the run and the save use them, and the dialog's load handling.
+#include "second_form.h"
+#include "ymax_form.h"
+#include "ymax_handler.h"
+
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <gtest/gtest.h>
+
+namespace pelmora {
+namespace {
+
+// Every control a user reads or operates says what it is to assistive technology.
+void expectAccessibleNames(const QWidget& window)
+{
+    EXPECT_FALSE(window.accessibleName().isEmpty()) << window.objectName().toStdString();
+    const auto controls = window.findChildren<QWidget*>();
+    for (const QWidget* control : controls) {
+        if (qobject_cast<const QLabel*>(control) || qobject_cast<const QLineEdit*>(control) ||
+            qobject_cast<const QListWidget*>(control) ||
+            qobject_cast<const QPushButton*>(control)) {
+            // The combo's own line edit is named through its combo.
+            if (qobject_cast<const QComboBox*>(control->parentWidget()))
+                continue;
+            EXPECT_FALSE(control->accessibleName().isEmpty())
+                << control->objectName().toStdString();
+        }
+        if (qobject_cast<const QComboBox*>(control)) {
+            EXPECT_FALSE(control->accessibleName().isEmpty())
+                << control->objectName().toStdString();
+        }
+    }
+}
+
+bool yellow(const QWidget& window)
+{
+    return window.autoFillBackground() &&
+           window.palette().color(QPalette::Window) == QColor(255, 255, 0);
+}
+
+TEST(PerSecondForm, StartsWithItsHeadersEmptyListsAndNoCloseBox)
+{
+    SecondForm form;
+    EXPECT_EQ(form.objectName(), "frmSecond");
+    EXPECT_EQ(form.windowTitle(), "1秒毎の数値");
+    EXPECT_TRUE(yellow(form));
+    EXPECT_FALSE(form.windowFlags().testFlag(Qt::WindowCloseButtonHint));
+    EXPECT_FALSE(form.windowFlags().testFlag(Qt::WindowMaximizeButtonHint));
+    EXPECT_FALSE(form.windowFlags().testFlag(Qt::WindowMinimizeButtonHint));
+    EXPECT_EQ(form.data1Header(), "No Data");
+    EXPECT_EQ(form.data2Header(), "No Data");
+    EXPECT_EQ(form.powerHeader(), "電\u3000力 [W]");
+    for (const QLineEdit* header : {&form.txtData1Name(), &form.txtData2Name(), &form.Text3()}) {
+        EXPECT_TRUE(header->isReadOnly());
+        EXPECT_EQ(header->alignment(), Qt::AlignCenter);
+        EXPECT_DOUBLE_EQ(header->font().pointSizeF(), 20.25);
+    }
+    for (const QListWidget* list :
+         {&form.lstData1List(), &form.lstData2List(), &form.lstPowerList()})
+        EXPECT_DOUBLE_EQ(list->font().pointSizeF(), 14.25);
+    EXPECT_EQ(form.cmdClose().text(), "閉じる");
+    EXPECT_TRUE(form.powerEntries().isEmpty());
+    expectAccessibleNames(form);
+}
+
+TEST(PerSecondForm, ListsKeepTheOrderOfTheSecondsAndSurviveAClose)
+{
+    SecondForm form;
+    form.appendEntries("12", "250", "3");
+    form.appendEntries("9.5", "10", "0.095");
+    form.appendEntries("-1", "1", "-0.001");
+    EXPECT_EQ(form.data1Entries(), QStringList({"12", "9.5", "-1"}));
+    EXPECT_EQ(form.data2Entries(), QStringList({"250", "10", "1"}));
+    EXPECT_EQ(form.powerEntries(), QStringList({"3", "0.095", "-0.001"}));
+
+    form.selectRow(2);
+    for (const QListWidget* list :
+         {&form.lstData1List(), &form.lstData2List(), &form.lstPowerList()})
+        EXPECT_EQ(list->currentRow(), 2);
+
+    // A close asked for by the window system only hides it: the samples are still to be saved.
+    form.show();
+    EXPECT_FALSE(form.close());
+    EXPECT_FALSE(form.isVisible());
+    EXPECT_EQ(form.powerEntries().size(), 3);
+
+    form.clearEntries();
+    EXPECT_TRUE(form.data1Entries().isEmpty());
+    EXPECT_TRUE(form.data2Entries().isEmpty());
+    EXPECT_TRUE(form.powerEntries().isEmpty());
+}
+
+TEST(AxisMaximumForm, HasItsCaptionsButtonsAndACloseBox)
+{
+    YmaxForm form;
+    EXPECT_EQ(form.objectName(), "frmYmax");
+    EXPECT_EQ(form.windowTitle(), "最大値の設定");
+    EXPECT_TRUE(yellow(form));
+    EXPECT_TRUE(form.windowFlags().testFlag(Qt::WindowCloseButtonHint));
+    EXPECT_FALSE(form.windowFlags().testFlag(Qt::WindowMaximizeButtonHint));
+    EXPECT_FALSE(form.windowFlags().testFlag(Qt::WindowMinimizeButtonHint));
+    EXPECT_EQ(form.lblGraph1Name().text(), "No Data");
+    EXPECT_EQ(form.lblGraph2Name().text(), "No Data");
+    EXPECT_EQ(form.lblGraph1Unit().text(), "");
+    EXPECT_TRUE(form.lblGraph1Name().font().bold());
+    EXPECT_EQ(form.cmdOK().text(), "OK");
+    EXPECT_EQ(form.cmdCancel().text(), "キャンセル");
+    for (const QComboBox* combo : {&form.cboYmax1(), &form.cboYmax2(), &form.cboYmax()}) {
+        EXPECT_TRUE(combo->isEditable());
+        EXPECT_EQ(combo->count(), 0); // filled by its load handling
+    }
+    const QStringList texts = [&] {
+        QStringList all;
+        for (const QLabel* label : form.findChildren<QLabel*>())
+            all << label->text();
+        return all;
+    }();
+    EXPECT_EQ(texts.count("～ Y軸最大値"), 3);
+    EXPECT_TRUE(texts.contains("電力グラフ"));
+    EXPECT_TRUE(texts.contains("W"));
+    EXPECT_TRUE(
+        texts.contains("※上記のY軸の最大値は、同時に、電圧・電流グラフのX軸の最大値となります。"));
+    EXPECT_TRUE(
+        texts.contains("※上記のY軸の最大値は、同時に、電圧・電流グラフのY軸の最大値となります。"));
+    expectAccessibleNames(form);
+}
+
+TEST(AxisMaximumForm, LoadHandlingFillsTheChoicesAndPresetsThemFromTheBoxes)
+{
+    struct Case
+    {
+        QString box;
+        int row; // the choice selected, -1 for a text outside the list
+    };
+    const Case cases[] = {{"100", 900}, {"1000", 0}, {"1", 999}, {"2.5", -1}, {"", -1}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.box.toStdString());
+        YmaxForm form;
+        QLineEdit y1, y2, yPower, x3, y3;
+        y1.setText(c.box);
+        y2.setText("50");
+        yPower.setText("600");
+        new YmaxHandler(form, {&y1, &y2, &yPower, &x3, &y3}, {}, {});
+        QStringList expected;
+        for (int i = 1000; i >= 1; --i)
+            expected << QString::number(i);
+        for (QComboBox* combo : {&form.cboYmax1(), &form.cboYmax2(), &form.cboYmax()}) {
+            QStringList choices;
+            for (int i = 0; i < combo->count(); ++i)
+                choices << combo->itemText(i);
+            EXPECT_EQ(choices, expected);
+        }
+        EXPECT_EQ(form.cboYmax1().currentText(), c.box);
+        if (c.row >= 0) {
+            EXPECT_EQ(form.cboYmax1().currentIndex(), c.row);
+        }
+        EXPECT_EQ(form.cboYmax2().currentText(), "50");
+        EXPECT_EQ(form.cboYmax().currentText(), "600");
+    }
+}
+
+} // namespace
+} // namespace pelmora
