@@ -53,6 +53,16 @@ MeasureController::MeasureController(const CommFactory& makeComm, Dialogs& dialo
                          graph(GraphId::Graph3));
     };
 
+    // The timed run.
+    timedRun_ = std::make_unique<TimedRun>(
+        state_,
+        TimedRun::Controls{*ui.lblRestMsg, *ui.lblCount, *ui.lblSecondMsg, *ui.lblMsg,
+                           graph(GraphId::Graph1), graph(GraphId::Graph2), graph(GraphId::Power),
+                           graph(GraphId::Graph3), timer1_},
+        dialogs_, &window_);
+    connect(ui.cmdMeasure, &QPushButton::clicked, timedRun_.get(), &TimedRun::start);
+    connect(&timer1_, &IntervalTimer::tick, timedRun_.get(), &TimedRun::tick);
+
     connect(ui.cmdPortSet, &QPushButton::clicked, this, [this] { portSetup_.run(); });
     portSetup_.watchConnections(this);
     connect(ui.cmdEnd, &QPushButton::clicked, this, &MeasureController::cmdEndClick);
@@ -74,6 +84,11 @@ void MeasureController::setConfigureCommControl(std::function<void(CommControl&)
 void MeasureController::setGraphDefaults(std::function<void()> setDefaults)
 {
     setGraphDefaults_ = std::move(setDefaults);
+}
+
+void MeasureController::setPerSecondLists(std::function<PerSecondLists&()> provider)
+{
+    timedRun_->setPerSecondLists(std::move(provider));
 }
 
 void MeasureController::startUp()

@@ -11,6 +11,7 @@
 #include "measure_window.h"
 #include "port_setup_flow.h"
 #include "program_state.h"
+#include "timed_run.h"
 
 #include <QObject>
 #include <array>
@@ -52,6 +53,11 @@ public:
     // The main window's load handling, then the window is shown.
     void startUp();
 
+    // The timed run: the lists of the per-second window, reached at every use of the run
+    // and of the result window's save (the first use creates that window).
+    void setPerSecondLists(std::function<PerSecondLists&()> provider);
+    TimedRun& timedRun() { return *timedRun_; }
+
     MeasureWindow& window() { return window_; }
     Ui::frmMeasure& ui() { return window_.ui(); }
     ProgramState& state() { return state_; }
@@ -84,6 +90,7 @@ private:
     IntervalTimer timer2_;
     std::array<std::unique_ptr<Graph>, 4> graphs_; // indexed by GraphId
     PortSetupFlow portSetup_;
+    std::unique_ptr<TimedRun> timedRun_;
     std::function<void(CommControl&)> configureCommControl_;
     std::function<void()> setGraphDefaults_;
     bool ended_ = false;

@@ -1,4 +1,4 @@
-// What the save reads from the per-second window: its three lists and their column headers.
+// The per-second window as the run and the save use it: its three lists and their column headers.
 #pragma once
 
 #include <QString>
@@ -22,6 +22,12 @@ public:
     // Selects row i of lstPowerList, lstData1List and lstData2List: the save leaves the last
     // row it wrote selected.
     virtual void selectRow(int row) = 0;
+
+    // Empties lstData1List, lstData2List and lstPowerList, in this order (start of a run).
+    virtual void clearLists() = 0;
+    // Appends one tick's sample: data1 to lstData1List, data2 to lstData2List, power to
+    // lstPowerList, in this order.
+    virtual void appendSample(const QString& data1, const QString& data2, const QString& power) = 0;
 };
 
 } // namespace pelmora

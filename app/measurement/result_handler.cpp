@@ -17,10 +17,11 @@ ResultHandler::ResultHandler(ResultForm& form, PerSecondLists& lists, Dialogs& d
     connect(&form, &ResultForm::saveClicked, this, &ResultHandler::save);
 }
 
-ResultForm* ResultHandler::createWindow(PerSecondLists& lists, Dialogs& dialogs, QWidget* parent)
+ResultForm* ResultHandler::createWindow(PerSecondLists& lists, Dialogs& dialogs, QWidget* parent,
+                                        FolderLookup desktop, Clock clock)
 {
     auto* form = new ResultForm(parent);
-    new ResultHandler(*form, lists, dialogs);
+    new ResultHandler(*form, lists, dialogs, std::move(desktop), std::move(clock));
     return form;
 }
 

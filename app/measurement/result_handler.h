@@ -28,7 +28,8 @@ public:
 
     // A new result window wired to its handler, hidden; discarded when closed.
     static ResultForm* createWindow(PerSecondLists& lists, Dialogs& dialogs,
-                                    QWidget* parent = nullptr);
+                                    QWidget* parent = nullptr, FolderLookup desktop = {},
+                                    Clock clock = {});
 
     void close(); // cmdCheck
     // cmdMakeFile; true when the file was written (the window is then closing).

@@ -86,6 +86,8 @@ public:
     QStringList data1Entries() const override { return data1_; }
     QStringList data2Entries() const override { return data2_; }
     void selectRow(int) override {}
+    void clearLists() override {}
+    void appendSample(const QString&, const QString&, const QString&) override {}
 
 private:
     QStringList power_, data1_, data2_;

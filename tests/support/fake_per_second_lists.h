@@ -23,6 +23,18 @@ public:
     QStringList data1Entries() const override { return data1List; }
     QStringList data2Entries() const override { return data2List; }
     void selectRow(int row) override { selectedRows.push_back(row); }
+    void clearLists() override
+    {
+        data1List.clear();
+        data2List.clear();
+        powerList.clear();
+    }
+    void appendSample(const QString& meter1, const QString& meter2, const QString& watts) override
+    {
+        data1List << meter1;
+        data2List << meter2;
+        powerList << watts;
+    }
 
     // n samples with distinct texts: power "p1".., meter 1 "a1".., meter 2 "b1"..
     void fill(int n)

@@ -1,0 +1,584 @@
+#include "fake_comm_control.h"
+#include "fake_per_second_lists.h"
+#include "graph.h"
+#include "measure_controller.h"
+#include "picture_box.h"
+#include "result_form.h"
+#include "scripted_dialogs.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QStringDecoder>
+#include <QTemporaryDir>
+#include <QTest>
+#include <gtest/gtest.h>
+#include <optional>
+#include <stdexcept>
+#include <vector>
+
+namespace pelmora {
+namespace {
+
+using test::FakeCommControl;
+using test::FakePerSecondLists;
+using test::ScriptedDialogs;
+using test::ShownBox;
+
+const QString kPrompt = QStringLiteral(
+    "測定時間を入力してください(秒単位)。\r\nOKをクリックすると測定が始まります。(半角入力)");
+const QString kTitle = QStringLiteral("測定時間の入力");
+
+const QRgb kGreen = qRgb(0, 255, 0);
+const QRgb kRed = qRgb(255, 0, 0);
+
+constexpr GraphId kGraphs[] = {GraphId::Graph1, GraphId::Graph2, GraphId::Power, GraphId::Graph3};
+
+int countPixels(const QImage& image, QRgb colour)
+{
+    int n = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            n += image.pixel(x, y) == colour;
+    return n;
+}
+
+void discardClosedWindows()
+{
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+// A started main window with fake ports, scripted boxes and in-memory per-second lists. The
+// tests fire Timer1's tick themselves, one at a time.
+class TimedRunTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        MeasureController::Options options;
+        options.holdTitle = [] {};
+        options.endProgram = [] {};
+        controller = std::make_unique<MeasureController>(
+            [this](QObject* parent) { return std::make_unique<FakeCommControl>(log, parent); },
+            dialogs, std::move(options));
+        controller->setPerSecondLists([this]() -> PerSecondLists& { return lists; });
+        // Whole pixels per unit, as in the graph tests.
+        for (GraphId id : kGraphs)
+            controller->graph(id).picture().setFixedSize(601, 201);
+        controller->startUp();
+    }
+
+    void TearDown() override
+    {
+        controller.reset();
+        discardClosedWindows();
+    }
+
+    Ui::frmMeasure& ui() { return controller->ui(); }
+    MeasureRun& run() { return controller->state().run; }
+    Graph& graph(GraphId id) { return controller->graph(id); }
+
+    void clickMeasure(std::optional<QString> answer)
+    {
+        dialogs.answerInputs({std::move(answer)});
+        ui().cmdMeasure->click();
+    }
+    void tick() { emit controller->Timer1().tick(); }
+
+    // Ticks until the run ends (at most limit ticks); the countdown shown after every tick
+    // but the last, which clears it.
+    QStringList tickToTheEnd(int limit = 100)
+    {
+        QStringList countdowns;
+        for (int i = 0; i < limit && controller->Timer1().isEnabled(); ++i) {
+            tick();
+            if (controller->Timer1().isEnabled()) {
+                EXPECT_EQ(ui().lblRestMsg->text(), "あと");
+                EXPECT_EQ(ui().lblSecondMsg->text(), "秒");
+                countdowns << ui().lblCount->text();
+            }
+        }
+        return countdowns;
+    }
+
+    ResultForm* result() { return controller->timedRun().resultWindow().existing(); }
+    ResultForm& form()
+    {
+        ResultForm* window = result();
+        if (window == nullptr)
+            throw std::logic_error("no result window");
+        return *window;
+    }
+    ResultTexts resultTexts() { return form().resultTexts(); }
+    QStringList xMaximumTexts()
+    {
+        return {ui().txtXmax->text(), ui().txtXmax1->text(), ui().txtXmax2->text(),
+                ui().txtXmax3->text()};
+    }
+    bool ended()
+    {
+        return !controller->Timer1().isEnabled() && ui().lblCount->text().isEmpty() &&
+               ui().lblRestMsg->text().isEmpty() && ui().lblSecondMsg->text().isEmpty() &&
+               !ui().lblMsg->isHidden() && ui().lblMsg->text() == "終　了";
+    }
+
+    QStringList log;
+    ScriptedDialogs dialogs;
+    FakePerSecondLists lists;
+    std::unique_ptr<MeasureController> controller;
+};
+
+TEST_F(TimedRunTest, StartClearsTheLastRunBeforeThePromptThenSetsTheAxesAndTheTimer)
+{
+    // What a finished run leaves behind.
+    clickMeasure("2");
+    controller->state().power = 5;
+    tickToTheEnd();
+    ASSERT_TRUE(ended());
+    ASSERT_TRUE(form().isVisible());
+    ASSERT_EQ(lists.powerList.size(), 2);
+
+    QStringList boxWrites;
+    for (QLineEdit* box : {ui().txtXmax, ui().txtXmax1, ui().txtXmax2, ui().txtXmax3})
+        QObject::connect(box, &QLineEdit::textChanged, [&boxWrites, box](const QString& text) {
+            boxWrites << box->objectName() + "=" + text;
+        });
+    bool checked = false;
+    dialogs.whileOpen([&](const ShownBox& box) {
+        checked = true;
+        EXPECT_EQ(box.kind, ShownBox::Kind::Input);
+        EXPECT_EQ(box.text, kPrompt);
+        EXPECT_EQ(box.title, kTitle);
+        EXPECT_EQ(box.defaultText, "2");
+        ASSERT_NE(result(), nullptr);
+        const ResultTexts texts = form().resultTexts();
+        EXPECT_EQ(QStringList({texts.time, texts.average, texts.powerMax, texts.jule}),
+                  QStringList({"", "", "", ""}));
+        EXPECT_FALSE(form().isVisible());
+        EXPECT_TRUE(lists.powerList.isEmpty() && lists.data1List.isEmpty() &&
+                    lists.data2List.isEmpty());
+        EXPECT_TRUE(ui().lblMsg->isHidden());
+        EXPECT_FALSE(controller->Timer1().isEnabled());
+        EXPECT_EQ(xMaximumTexts(), QStringList({"1", "1", "1", "1"}));
+        EXPECT_EQ(graph(GraphId::Power).axes().xMaximum, 1);
+        EXPECT_EQ(run().sampleCount, 0);
+        EXPECT_EQ(run().peakPower, 0);
+        EXPECT_EQ(run().energySum, 0);
+    });
+
+    clickMeasure("30");
+
+    EXPECT_TRUE(checked);
+    EXPECT_EQ(run().measureTime, "30");
+    // Graph 3's X maximum is graph 1's Y maximum.
+    EXPECT_EQ(boxWrites, QStringList({"txtXmax=1", "txtXmax1=1", "txtXmax2=1", "txtXmax3=1",
+                                      "txtXmax=30", "txtXmax1=30", "txtXmax2=30", "txtXmax3=100"}));
+    EXPECT_EQ(graph(GraphId::Graph1).axes().xMaximum, 30);
+    EXPECT_EQ(graph(GraphId::Graph3).axes().xMaximum, 100);
+    EXPECT_TRUE(controller->Timer1().isEnabled());
+    EXPECT_EQ(controller->Timer1().interval(), 1000);
+    EXPECT_EQ(run().sampleCount, 0) << "the first tick comes one interval later";
+    EXPECT_TRUE(ui().lblMsg->isHidden());
+    for (const ShownBox& box : dialogs.shown())
+        EXPECT_EQ(box.kind, ShownBox::Kind::Input) << "no message";
+}
+
+TEST_F(TimedRunTest, StartClearsEveryGraphEvenWhenItsMaximumStaysTheSame)
+{
+    for (GraphId id : kGraphs)
+        PlotPoint(graph(id), 5, 5);
+    for (GraphId id : kGraphs)
+        ASSERT_GT(countPixels(graph(id).picture().image(), kRed), 0);
+
+    // txtXmax, txtXmax1 and txtXmax2 were 30 and become 30; txtXmax3 was 100 and becomes 100.
+    clickMeasure("30");
+
+    for (GraphId id : kGraphs) {
+        const QImage& image = graph(id).picture().image();
+        EXPECT_EQ(countPixels(image, kRed) + countPixels(image, kGreen), 0) << static_cast<int>(id);
+        EXPECT_EQ(graph(id).picture().currentPosition(), QPointF(0, 0));
+    }
+}
+
+struct RunCase
+{
+    const char* name;
+    const char* entry;
+    QStringList countdowns; // shown after every tick but the last
+    int samples;
+    const char* jule; // 15.625 W for every sample
+};
+
+class Runs : public TimedRunTest, public ::testing::WithParamInterface<RunCase>
+{
+};
+
+TEST_P(Runs, CountDownAndEndOnTheTickThatReachesZero)
+{
+    const RunCase& c = GetParam();
+    controller->state().meter1().value = 12.5;
+    controller->state().meter2().value = 1.25;
+    controller->state().power = 15.625f;
+
+    clickMeasure(c.entry);
+    const QStringList countdowns = tickToTheEnd();
+
+    EXPECT_EQ(countdowns, c.countdowns);
+    EXPECT_EQ(run().sampleCount, c.samples);
+    EXPECT_TRUE(ended());
+    EXPECT_EQ(lists.data1List, QStringList(c.samples, "12.5"));
+    EXPECT_EQ(lists.data2List, QStringList(c.samples, "1.25"));
+    EXPECT_EQ(lists.powerList, QStringList(c.samples, "15.625"));
+
+    ASSERT_NE(result(), nullptr);
+    EXPECT_TRUE(form().isVisible());
+    EXPECT_EQ(form().focusWidget(), &form().closeButton());
+    const ResultTexts texts = resultTexts();
+    EXPECT_EQ(texts.time, c.entry) << "the time as it was typed";
+    EXPECT_EQ(texts.average, "15.625") << "the average over every sample";
+    EXPECT_EQ(texts.powerMax, "15.625");
+    EXPECT_EQ(texts.jule, c.jule);
+    EXPECT_EQ(xMaximumTexts(), QStringList({c.entry, c.entry, c.entry, "100"}));
+}
+
+QStringList countingDown(int from)
+{
+    QStringList texts;
+    for (int i = from; i >= 1; --i)
+        texts << QString::number(i);
+    return texts;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Entries, Runs,
+    ::testing::Values(RunCase{"Thirty", "30", countingDown(29), 30, "468.75"},
+                      RunCase{"One", "1", {}, 1, "15.625"},
+                      // The third tick shows -0.5 and ends the run.
+                      RunCase{"TwoAndAHalf", "2.5", {"1.5", "0.5"}, 3, "46.875"},
+                      // The first tick shows -6 and ends it.
+                      RunCase{"Negative", "-5", {}, 1, "15.625"},
+                      RunCase{"Blanks", " 2 ", {"1"}, 2, "31.25"},
+                      RunCase{"Exponent", "2E0", {"1"}, 2, "31.25"}),
+    [](const ::testing::TestParamInfo<RunCase>& param) { return std::string(param.param.name); });
+
+TEST_F(TimedRunTest, PeakEnergyAndMeanFromTheSampledPowers)
+{
+    struct Case
+    {
+        const char* what;
+        std::vector<float> powers;
+        ResultTexts expected;
+    };
+    const Case cases[] = {
+        {"the two-second example", {15.0f, 16.12f}, {"2", "15.56", "16.12", "31.12"}},
+        {"an equal later power", {3.0f, 7.5f, 7.5f, 2.0f}, {"4", "5", "7.5", "20"}},
+        {"no power above 0", {-3.0f, -1.0f}, {"2", "-2", "0", "-4"}},
+        {"no power computed", {0.0f, 0.0f, 0.0f}, {"3", "0", "0", "0"}},
+    };
+    for (const Case& c : cases) {
+        clickMeasure(QString::number(c.powers.size()));
+        for (float power : c.powers) {
+            controller->state().power = power;
+            tick();
+        }
+        ASSERT_TRUE(ended()) << c.what;
+        const ResultTexts texts = resultTexts();
+        EXPECT_EQ(texts.time, c.expected.time) << c.what;
+        EXPECT_EQ(texts.average, c.expected.average) << c.what;
+        EXPECT_EQ(texts.powerMax, c.expected.powerMax) << c.what;
+        EXPECT_EQ(texts.jule, c.expected.jule) << c.what;
+    }
+    EXPECT_EQ(lists.powerList, QStringList({"0", "0", "0"}));
+}
+
+TEST_F(TimedRunTest, ListsHoldTheValuesOfEveryTickAsGeneralNumberText)
+{
+    clickMeasure("3");
+    const struct
+    {
+        double meter1, meter2;
+        float power;
+    } samples[] = {{12.5, 1.2, 15.0f}, {1.0 / 3, -0.000012, 1.0f / 3}, {1e15, 0, 1e7f}};
+    for (const auto& s : samples) {
+        controller->state().meter1().value = s.meter1;
+        controller->state().meter2().value = s.meter2;
+        controller->state().power = s.power;
+        tick();
+    }
+    EXPECT_EQ(lists.data1List, QStringList({"12.5", "0.333333333333333", "1E+15"}));
+    EXPECT_EQ(lists.data2List, QStringList({"1.2", "-1.2E-05", "0"}));
+    EXPECT_EQ(lists.powerList, QStringList({"15", "0.3333333", "1E+07"}));
+}
+
+TEST_F(TimedRunTest, EveryTickPlotsOnTheFourGraphs)
+{
+    clickMeasure("10");
+    controller->state().meter1().value = 50;
+    controller->state().meter2().value = 150; // above graph 2's 100 and graph 3's 10
+    controller->state().power = 450;
+    tick();
+    controller->state().meter1().value = 60;
+    controller->state().meter2().value = 5;
+    controller->state().power = 300;
+    tick();
+
+    struct Row
+    {
+        GraphId id;
+        QPointF newest, previous;
+    };
+    const Row rows[] = {{GraphId::Graph1, {2, 60}, {1, 50}},
+                        {GraphId::Graph2, {2, 5}, {1, 100}},
+                        {GraphId::Power, {2, 300}, {1, 450}},
+                        {GraphId::Graph3, {60, 5}, {50, 10}}};
+    for (const Row& r : rows) {
+        const GraphAxes& axes = graph(r.id).axes();
+        const PictureBox& picture = graph(r.id).picture();
+        const int which = static_cast<int>(r.id);
+        EXPECT_EQ(axes.pointX, r.newest.x()) << which;
+        EXPECT_EQ(static_cast<double>(axes.pointY), r.newest.y()) << which;
+        const QPoint newest = picture.toPixels(r.newest).toPoint();
+        const QPoint previous = picture.toPixels(r.previous).toPoint();
+        EXPECT_EQ(picture.image().pixel(newest), kRed) << which;
+        EXPECT_EQ(picture.image().pixel(previous), kGreen) << which;
+        // The first line of the run starts at (0, 0), where a green disc stays.
+        EXPECT_EQ(picture.image().pixel(picture.toPixels({0, 0}).toPoint() + QPoint(1, -1)), kGreen)
+            << which;
+    }
+}
+
+struct RejectedCase
+{
+    const char* name;
+    std::optional<QString> answer;
+    QString nextDefault;
+};
+
+class RejectedEntries : public TimedRunTest, public ::testing::WithParamInterface<RejectedCase>
+{
+};
+
+TEST_P(RejectedEntries, StartNothingSilentlyAndAreOfferedAgain)
+{
+    const RejectedCase& c = GetParam();
+    lists.fill(3);
+
+    clickMeasure(c.answer);
+
+    EXPECT_EQ(run().measureTime, c.nextDefault);
+    EXPECT_FALSE(controller->Timer1().isEnabled());
+    EXPECT_EQ(xMaximumTexts(), QStringList({"1", "1", "1", "1"})) << "graphs left at 0 to 1";
+    EXPECT_TRUE(lists.powerList.isEmpty());
+    ASSERT_NE(result(), nullptr);
+    EXPECT_FALSE(form().isVisible());
+    EXPECT_EQ(resultTexts().time, "");
+
+    clickMeasure(std::nullopt);
+    ASSERT_EQ(dialogs.shown().size(), 2U) << "no message";
+    EXPECT_EQ(dialogs.shown()[1].defaultText, c.nextDefault);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Answers, RejectedEntries,
+    ::testing::Values(RejectedCase{"Cancel", std::nullopt, ""},
+                      RejectedCase{"Text", QStringLiteral("abc"), "abc"},
+                      RejectedCase{"TrailingText", QStringLiteral("30s"), "30s"},
+                      RejectedCase{"FullWidthDigits", QStringLiteral("３０"), "３０"},
+                      RejectedCase{"Blank", QStringLiteral("  "), "  "}),
+    [](const ::testing::TestParamInfo<RejectedCase>& param) {
+        return std::string(param.param.name);
+    });
+
+TEST_F(TimedRunTest, AClickDuringARunStopsItBeforeThePrompt)
+{
+    clickMeasure("30");
+    tick();
+    tick();
+    ASSERT_EQ(ui().lblCount->text(), "28");
+
+    bool stoppedAtPrompt = false;
+    dialogs.whileOpen([&](const ShownBox&) {
+        stoppedAtPrompt = !controller->Timer1().isEnabled() && lists.powerList.isEmpty();
+    });
+    clickMeasure("abc");
+
+    EXPECT_TRUE(stoppedAtPrompt);
+    EXPECT_FALSE(controller->Timer1().isEnabled());
+    EXPECT_TRUE(lists.powerList.isEmpty());
+
+    // The next run starts from the beginning.
+    clickMeasure("5");
+    tick();
+    EXPECT_EQ(ui().lblCount->text(), "4");
+    EXPECT_EQ(lists.powerList.size(), 1);
+}
+
+TEST_F(TimedRunTest, AFailingStepOfTheStartIsSkipped)
+{
+    // The per-second window cannot be reached at the start, and only then.
+    int uses = 0;
+    controller->setPerSecondLists([&]() -> PerSecondLists& {
+        if (++uses == 1)
+            throw std::runtime_error("no per-second window");
+        return lists;
+    });
+    lists.fill(2);
+
+    clickMeasure("3");
+
+    EXPECT_EQ(lists.powerList.size(), 2) << "the clearing failed";
+    EXPECT_EQ(xMaximumTexts(), QStringList({"3", "3", "3", "100"}));
+    EXPECT_TRUE(controller->Timer1().isEnabled());
+}
+
+TEST_F(TimedRunTest, APromptThatFailsStartsNothingEvenAfterAnAcceptedEntry)
+{
+    clickMeasure("30");
+    ASSERT_TRUE(controller->Timer1().isEnabled());
+
+    ui().cmdMeasure->click(); // no answer scripted: the box fails
+
+    EXPECT_EQ(run().measureTime, "30");
+    EXPECT_FALSE(controller->Timer1().isEnabled());
+    EXPECT_EQ(xMaximumTexts(), QStringList({"1", "1", "1", "1"}));
+}
+
+TEST_F(TimedRunTest, ATimeOfZeroRunsOneTickAndDrawsNothingOnTheTimeGraphs)
+{
+    controller->state().meter1().value = 50;
+    controller->state().meter2().value = 5;
+    controller->state().power = 250;
+
+    clickMeasure("0");
+    tick();
+
+    EXPECT_TRUE(ended());
+    EXPECT_EQ(lists.powerList, QStringList({"250"}));
+    EXPECT_EQ(resultTexts().time, "0");
+    for (GraphId id : {GraphId::Graph1, GraphId::Graph2, GraphId::Power}) {
+        const QImage& image = graph(id).picture().image();
+        EXPECT_EQ(countPixels(image, kRed) + countPixels(image, kGreen), 0) << static_cast<int>(id);
+    }
+    // Graph 3's X axis is meter 1's range, not the time.
+    EXPECT_GT(countPixels(graph(GraphId::Graph3).picture().image(), kRed), 0);
+}
+
+TEST_F(TimedRunTest, ARunEndsAtTheLargestCountItCanHold)
+{
+    controller->state().power = 2;
+    clickMeasure("100000");
+    // A run of nine hours, shortened: the count is set just below its bound.
+    run().sampleCount = TimedRun::maxSamples - 2;
+    run().energySum = 2.0f * (TimedRun::maxSamples - 2);
+
+    tick();
+    ASSERT_TRUE(controller->Timer1().isEnabled());
+    EXPECT_EQ(ui().lblCount->text(), "67234");
+    tick();
+
+    EXPECT_TRUE(ended());
+    EXPECT_EQ(run().sampleCount, 32767);
+    EXPECT_EQ(graph(GraphId::Power).axes().pointX, 32767);
+    const ResultTexts texts = resultTexts();
+    EXPECT_EQ(texts.time, "32767") << "the seconds measured, not the ones asked for";
+    EXPECT_EQ(texts.average, "2");
+    EXPECT_EQ(texts.jule, "65534");
+}
+
+TEST_F(TimedRunTest, TheResultWindowIsMadeAnewAfterItWasClosed)
+{
+    clickMeasure("1");
+    tick();
+    ASSERT_TRUE(form().isVisible());
+    form().closeButton().click();
+    discardClosedWindows();
+    EXPECT_EQ(result(), nullptr) << "closing discards it";
+
+    clickMeasure("1");
+    ASSERT_NE(result(), nullptr) << "the start creates it, hidden";
+    EXPECT_FALSE(form().isVisible());
+    tick();
+    EXPECT_TRUE(form().isVisible());
+    EXPECT_EQ(resultTexts().time, "1");
+}
+
+// The whole path: runs end, their result windows save into a desktop folder. Every sample is
+// written, and a second save within the same second gets a name of its own.
+TEST_F(TimedRunTest, ResultsOfRunsAreSavedWithEverySample)
+{
+    QTemporaryDir desktop;
+    ASSERT_TRUE(desktop.isValid());
+    controller->timedRun().setSaveTarget(
+        [&] { return desktop.path(); },
+        [] { return QDateTime(QDate(2006, 9, 21), QTime(14, 5, 9)); });
+    lists.data1 = QStringLiteral("電　圧 [V]");
+    lists.data2 = QStringLiteral("電　流 [A]");
+
+    auto runAndSave = [&](const char* entry, int ticks) {
+        clickMeasure(entry);
+        for (int i = 1; i <= ticks; ++i) {
+            controller->state().meter1().value = 12 + i * 0.5;
+            controller->state().meter2().value = 1;
+            controller->state().power = static_cast<float>(12 + i * 0.5);
+            tick();
+        }
+        EXPECT_TRUE(ended()) << entry;
+        form().saveButton().click();
+        discardClosedWindows();
+        EXPECT_EQ(result(), nullptr) << "a save discards the window";
+    };
+    runAndSave("3.5", 4);
+    runAndSave("-5", 1);
+
+    auto read = [&](const char* name) {
+        QFile file(QDir(desktop.path()).filePath(QString::fromLatin1(name)));
+        EXPECT_TRUE(file.open(QIODevice::ReadOnly)) << name;
+        QStringDecoder cp932("Shift_JIS");
+        return QString(cp932(file.readAll()));
+    };
+    EXPECT_EQ(read("Sample_20069211459.csv"), "測定日: 2006/9/21\r\n"
+                                              "測定時間: 3.5秒\r\n"
+                                              "平均電力値: 13.25W\r\n"
+                                              "最大瞬間電力値: 14W\r\n"
+                                              "積算電力値: 53J\r\n"
+                                              "時　間 [s],電　力 [W],電　圧 [V],電　流 [A]\r\n"
+                                              "1,12.5,12.5,1\r\n"
+                                              "2,13,13,1\r\n"
+                                              "3,13.5,13.5,1\r\n"
+                                              "4,14,14,1\r\n");
+    EXPECT_EQ(read("Sample_20069211459_2.csv"), "測定日: 2006/9/21\r\n"
+                                                "測定時間: -5秒\r\n"
+                                                "平均電力値: 12.5W\r\n"
+                                                "最大瞬間電力値: 12.5W\r\n"
+                                                "積算電力値: 12.5J\r\n"
+                                                "時　間 [s],電　力 [W],電　圧 [V],電　流 [A]\r\n"
+                                                "1,12.5,12.5,1\r\n");
+    EXPECT_EQ(lists.selectedRows, std::vector<int>({3, 0})) << "the last row written";
+    EXPECT_EQ(dialogs.shown().size(), 2U) << "a save that succeeds is silent";
+}
+
+// Once with the real timer: the first tick a second after the start, the end after two.
+TEST_F(TimedRunTest, RealTimerRunsATwoSecondRun)
+{
+    controller->state().power = 4;
+    QElapsedTimer clock;
+    clock.start();
+    clickMeasure("2");
+    ASSERT_TRUE(controller->Timer1().isTicking());
+
+    EXPECT_TRUE(QTest::qWaitFor([&] { return result() != nullptr && form().isVisible(); }, 10000));
+
+    EXPECT_GE(clock.elapsed(), 1900);
+    EXPECT_TRUE(ended());
+    EXPECT_EQ(run().sampleCount, 2);
+    EXPECT_EQ(lists.powerList, QStringList({"4", "4"}));
+    EXPECT_EQ(resultTexts().jule, "8");
+    EXPECT_FALSE(controller->Timer1().isTicking());
+}
+
+} // namespace
+} // namespace pelmora
