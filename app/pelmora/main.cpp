@@ -1,13 +1,16 @@
 #include "comm_control_factory.h"
+#include "component_registration.h"
 #include "measure_controller.h"
 #include "qt_dialogs.h"
 #include "window_placement.h"
 
 #include <QApplication>
+#include <QCoreApplication>
 
 int main(int argc, char* argv[])
 {
     QApplication app(argc, argv);
+    QCoreApplication::setApplicationName(QStringLiteral("pelmora"));
     // The program ends only through its own two exits.
     QApplication::setQuitOnLastWindowClosed(false);
     pelmora::useJapaneseInterfaceFont();
@@ -16,5 +19,18 @@ int main(int argc, char* argv[])
     pelmora::MeasureController frmMeasure(&pelmora::makeCommControl, dialogs);
     dialogs.setParentWidget(&frmMeasure.window());
     frmMeasure.startUp();
+
+    // Every frame is decoded through the registered component: make sure it is there, and
+    // say so plainly when it cannot be, rather than showing no readings without a word.
+    const pelmora::ComponentCheck component = pelmora::ensureComponentRegistered(
+        pelmora::componentLibraryCandidates(QCoreApplication::applicationDirPath()));
+    if (!component.ok) {
+        dialogs.messageBox(QCoreApplication::translate(
+                               "main", "測定値を読み取る部品 Quorvel を使えません。テスターの値は"
+                                       "表示されません。\n\n%1")
+                               .arg(component.description),
+                           QStringLiteral("Pelmora"), pelmora::MessageIcon::Error,
+                           pelmora::MessageButtons::Ok, pelmora::MessageResult::Ok);
+    }
     return QApplication::exec();
 }
