@@ -1,5 +1,6 @@
 option(PELMORA_WERROR "Treat compiler warnings as errors" OFF)
 option(PELMORA_SANITIZE "Build with AddressSanitizer and UndefinedBehaviorSanitizer" OFF)
+option(PELMORA_FUZZ "Build the libFuzzer targets (clang), everything instrumented for them" OFF)
 
 # Warnings for the project's own targets (Qt and system headers are system includes).
 add_library(pelmora_warnings INTERFACE)
@@ -16,4 +17,12 @@ endif()
 if(PELMORA_SANITIZE AND NOT MSVC)
   add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
   add_link_options(-fsanitize=address,undefined)
+endif()
+
+# The fuzzers' coverage reaches into every library they drive, the component included.
+if(PELMORA_FUZZ)
+  if(NOT CMAKE_CXX_COMPILER_ID MATCHES "Clang")
+    message(FATAL_ERROR "PELMORA_FUZZ needs clang (libFuzzer); use the fuzz preset")
+  endif()
+  add_compile_options(-fsanitize=fuzzer-no-link)
 endif()

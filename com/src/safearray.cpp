@@ -117,7 +117,8 @@ HRESULT SafeArrayGetUBound(SAFEARRAY* array, UINT dimension, LONG* bound)
         return DISP_E_BADINDEX;
     const SAFEARRAYBOUND& b = array->rgsabound[array->cDims - dimension];
     const std::int64_t upper = static_cast<std::int64_t>(b.lLbound) + b.cElements - 1;
-    if (upper > std::numeric_limits<LONG>::max())
+    // An empty array at the lowest bound ends below it: no LONG holds that either.
+    if (upper > std::numeric_limits<LONG>::max() || upper < std::numeric_limits<LONG>::min())
         return DISP_E_OVERFLOW;
     *bound = static_cast<LONG>(upper);
     return S_OK;

@@ -197,17 +197,16 @@ HRESULT STDMETHODCALLTYPE FtClass1::ConvertTypeC(SAFEARRAY** byteBuffer, BSTR* r
     if (array != nullptr && SafeArrayGetDim(array) == 1) {
         if (SafeArrayGetElemsize(array) != 1)
             return DISP_E_TYPEMISMATCH;
-        LONG lower = 0, upper = 0;
+        LONG lower = 0;
         void* data = nullptr;
-        if (FAILED(SafeArrayGetLBound(array, 1, &lower)) ||
-            FAILED(SafeArrayGetUBound(array, 1, &upper)))
+        if (FAILED(SafeArrayGetLBound(array, 1, &lower)))
             return kSubscriptOutOfRange;
         if (const HRESULT hr = SafeArrayAccessData(array, &data); FAILED(hr))
             return hr;
         accessed = true;
-        const std::int64_t count = static_cast<std::int64_t>(upper) - lower + 1;
-        elements = {static_cast<const std::uint8_t*>(data),
-                    count > 0 ? static_cast<std::size_t>(count) : 0, lower};
+        // The element count itself, not the distance between the bounds: an empty array at
+        // the lowest bound has an upper bound that wraps round to the highest.
+        elements = {static_cast<const std::uint8_t*>(data), array->rgsabound[0].cElements, lower};
     }
     const Decoded decoded = decodeFrame(elements);
     if (accessed)

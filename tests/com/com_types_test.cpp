@@ -5,6 +5,8 @@
 #include <cstddef>
 #include <cstring>
 #include <gtest/gtest.h>
+#include <limits>
+#include <utility>
 
 namespace pelmora::com {
 namespace {
@@ -98,6 +100,16 @@ TEST(ComTypes, VectorsKeepBoundsTypeAndLocks)
     EXPECT_EQ(SafeArrayGetUBound(empty, 1, &upper), S_OK);
     EXPECT_EQ(upper, -1);
     SafeArrayDestroy(empty);
+    // Upper bounds a LONG cannot hold are refused, never wrapped round to the other end.
+    using Limits = std::numeric_limits<LONG>;
+    for (const auto& [lowerBound, count] :
+         {std::pair<LONG, ULONG>{Limits::min(), 0}, std::pair<LONG, ULONG>{Limits::max(), 2}}) {
+        SAFEARRAY* edge = SafeArrayCreateVector(VT_UI1, lowerBound, count);
+        upper = 7;
+        EXPECT_EQ(SafeArrayGetUBound(edge, 1, &upper), DISP_E_OVERFLOW) << lowerBound;
+        EXPECT_EQ(upper, 7);
+        SafeArrayDestroy(edge);
+    }
     EXPECT_EQ(SafeArrayCreateVector(VT_BSTR, 0, 1), nullptr); // only plain numbers
 }
 

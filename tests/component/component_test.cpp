@@ -6,6 +6,7 @@
 
 #include <functional>
 #include <gtest/gtest.h>
+#include <limits>
 
 namespace quorvel::test {
 namespace {
@@ -107,6 +108,14 @@ TEST_F(Component, ArraysOfEveryShapeLeaveTheCallersArrayAsItWas)
          u""},
         {"lower bound 1, whole frame", kVolts, 1, S_OK, u"\r\n"},
         {"overflow", overflow, 0, kOverflow, u""},
+        // Bounds at the ends of the range: an empty array there has no upper bound a LONG
+        // holds, and none of these has the elements a stage reads.
+        {"no elements at the lowest bound", Bytes{}, std::numeric_limits<LONG>::min(),
+         kSubscriptOutOfRange, u""},
+        {"frame at the lowest bound", kVolts, std::numeric_limits<LONG>::min(),
+         kSubscriptOutOfRange, u""},
+        {"frame past the highest bound", kVolts, std::numeric_limits<LONG>::max() - 5,
+         kSubscriptOutOfRange, u""},
     };
 
     IDispatch* object = quorvel.create();
