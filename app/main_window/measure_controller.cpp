@@ -72,6 +72,10 @@ MeasureController::MeasureController(const CommFactory& makeComm, Dialogs& dialo
     auxiliary_ = std::make_unique<AuxiliaryWindows>(window_);
     live_ = std::make_unique<LiveReception>(*comm1_, *comm2_, state_, timer2_, ui, *auxiliary_);
     // --- end of live readings ---
+
+    // The run keeps its samples in the per-second window's lists; a use creates it hidden.
+    timedRun_->setPerSecondLists(
+        [this]() -> PerSecondLists& { return auxiliary_->frmSecond().use(); });
 }
 
 MeasureController::~MeasureController() = default;

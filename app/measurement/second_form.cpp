@@ -78,14 +78,14 @@ QPushButton& SecondForm::cmdClose() const
     return *ui_->cmdClose;
 }
 
-void SecondForm::clearEntries()
+void SecondForm::clearLists()
 {
     ui_->lstData1List->clear();
     ui_->lstData2List->clear();
     ui_->lstPowerList->clear();
 }
 
-void SecondForm::appendEntries(const QString& data1, const QString& data2, const QString& power)
+void SecondForm::appendSample(const QString& data1, const QString& data2, const QString& power)
 {
     ui_->lstData1List->addItem(data1);
     ui_->lstData2List->addItem(data2);

@@ -33,10 +33,6 @@ public:
     QListWidget& lstPowerList() const;
     QPushButton& cmdClose() const;
 
-    // What a run does with the lists: cleared at its start, one entry each per tick.
-    void clearEntries();
-    void appendEntries(const QString& data1, const QString& data2, const QString& power);
-
     QString powerHeader() const override;
     QString data1Header() const override;
     QString data2Header() const override;
@@ -44,6 +40,8 @@ public:
     QStringList data1Entries() const override;
     QStringList data2Entries() const override;
     void selectRow(int row) override;
+    void clearLists() override;
+    void appendSample(const QString& data1, const QString& data2, const QString& power) override;
 
 signals:
     void closeClicked();

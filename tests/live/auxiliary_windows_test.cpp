@@ -164,7 +164,7 @@ TEST_F(AuxiliaryWindowsLive, DestroyingThePerSecondWindowHidesItAndTheNextUseSta
     reading(2, "DmA", 250, "250");
     ui().cmdPower_Second->click();
     QPointer<SecondForm> second = &controller->frmSecond().use();
-    second->appendEntries("1", "2", "3");
+    second->appendSample("1", "2", "3");
     ASSERT_TRUE(shown(second));
 
     controller->frmSecond().destroy();

@@ -70,9 +70,9 @@ TEST(PerSecondForm, StartsWithItsHeadersEmptyListsAndNoCloseBox)
 TEST(PerSecondForm, ListsKeepTheOrderOfTheSecondsAndSurviveAClose)
 {
     SecondForm form;
-    form.appendEntries("12", "250", "3");
-    form.appendEntries("9.5", "10", "0.095");
-    form.appendEntries("-1", "1", "-0.001");
+    form.appendSample("12", "250", "3");
+    form.appendSample("9.5", "10", "0.095");
+    form.appendSample("-1", "1", "-0.001");
     EXPECT_EQ(form.data1Entries(), QStringList({"12", "9.5", "-1"}));
     EXPECT_EQ(form.data2Entries(), QStringList({"250", "10", "1"}));
     EXPECT_EQ(form.powerEntries(), QStringList({"3", "0.095", "-0.001"}));
@@ -88,7 +88,7 @@ TEST(PerSecondForm, ListsKeepTheOrderOfTheSecondsAndSurviveAClose)
     EXPECT_FALSE(form.isVisible());
     EXPECT_EQ(form.powerEntries().size(), 3);
 
-    form.clearEntries();
+    form.clearLists();
     EXPECT_TRUE(form.data1Entries().isEmpty());
     EXPECT_TRUE(form.data2Entries().isEmpty());
     EXPECT_TRUE(form.powerEntries().isEmpty());
