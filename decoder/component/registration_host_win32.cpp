@@ -33,7 +33,8 @@ std::wstring classKeyOf(const RegistrationRecord& record)
     return L"CLSID\\" + guidText(record.cls.classId);
 }
 
-// One key below HKEY_CLASSES_ROOT with its values; null names stand for the default value.
+// One value of a key below HKEY_CLASSES_ROOT, the key created when missing; a null name is the
+// key's default value.
 HRESULT writeKey(const std::wstring& key, const wchar_t* name, const std::wstring& value)
 {
     HKEY handle = nullptr;

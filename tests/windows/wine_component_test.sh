@@ -53,8 +53,9 @@ win() {
   return "${PIPESTATUS[0]}"
 }
 
+# Prints a registry key with its values; fails when it is not there.
 registry_has() {
-  wine reg query "$1" ${2:+/v "$2"} 2>/dev/null | tr -d '\r'
+  wine reg query "$1" 2>/dev/null | tr -d '\r'
 }
 
 wineboot -i >"$work/wineboot.log" 2>&1 || { cat "$work/wineboot.log"; fail "wineboot"; exit 1; }
