@@ -8,9 +8,12 @@ if(MSVC)
   target_compile_options(pelmora_warnings INTERFACE /W4 $<$<BOOL:${PELMORA_WERROR}>:/WX>)
 else()
   target_compile_options(pelmora_warnings INTERFACE
-    -Wall -Wextra -Wpedantic -Wshadow -Wnon-virtual-dtor -Wold-style-cast -Wcast-align
+    -Wall -Wextra -Wpedantic -Wshadow -Wold-style-cast -Wcast-align
     -Wunused -Woverloaded-virtual -Wnull-dereference -Wdouble-promotion -Wformat=2
     -Wimplicit-fallthrough
+    # Windows' own COM interfaces have public non-virtual destructors (objects delete
+    # themselves in Release), so every class implementing one would trip this.
+    $<$<NOT:$<PLATFORM_ID:Windows>>:-Wnon-virtual-dtor>
     $<$<BOOL:${PELMORA_WERROR}>:-Werror>)
 endif()
 

@@ -1,4 +1,5 @@
 // The four entry points of an in-process component; nothing else leaves the library.
+#include "dispatch_host.h"
 #include "ft_class1_factory.h"
 #include "module_state.h"
 #include "quorvel/registration_record.h"
@@ -32,7 +33,10 @@ QUORVEL_EXPORT HRESULT STDAPICALLTYPE DllGetClassObject(REFCLSID rclsid, REFIID 
 
 QUORVEL_EXPORT HRESULT STDAPICALLTYPE DllCanUnloadNow()
 {
-    return ModuleState::canUnload() ? S_OK : S_FALSE;
+    if (!ModuleState::canUnload())
+        return S_FALSE;
+    quorvel::component::releaseDispatchHost();
+    return S_OK;
 }
 
 } // extern "C"

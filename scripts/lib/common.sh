@@ -9,6 +9,9 @@ PELMORA_PACKAGES=(
   qt6-base-dev qt6-base-dev-tools qt6-serialport-dev libqt6serialport6
   libgtest-dev libgmock-dev libbenchmark-dev
   fonts-noto-cjk
+  # The Windows build of the component (MinGW-w64, widl with the IDL files of libwine-dev) and
+  # Wine to test it. Only the 64-bit Wine: adding the i386 architecture breaks wine here.
+  g++-mingw-w64-x86-64 g++-mingw-w64-i686 mingw-w64-tools libwine-dev wine wine64
 )
 
 as_root() {
@@ -36,4 +39,19 @@ build_preset() {
     cmake --preset "$preset"
   fi
   cmake --build --preset "$preset" -j "$(nproc)"
+}
+
+# build_windows: the Windows cross builds of the component (64-bit, which the default preset's
+# Wine test runs, and 32-bit, which only has to build), where MinGW-w64 is installed.
+build_windows() {
+  local preset triplet
+  for preset in mingw64 mingw32; do
+    triplet=x86_64-w64-mingw32
+    [ "$preset" = mingw32 ] && triplet=i686-w64-mingw32
+    if command -v "$triplet-g++" >/dev/null; then
+      build_preset "$preset"
+    else
+      echo "No $triplet-g++: the $preset build is skipped"
+    fi
+  done
 }

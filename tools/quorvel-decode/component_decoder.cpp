@@ -1,7 +1,6 @@
 #include "component_decoder.h"
 
-#include "com/client.h"
-#include "com/creation.h"
+#include "component_call.h"
 #include "quorvel/component.h"
 
 #include <limits>
@@ -12,27 +11,28 @@ namespace quorvel::cli {
 Decoder makeComponentDecoder(std::ostream& err)
 {
     // Try once up front, so that a missing registration is one clear message, not one per line.
-    IDispatch* probe = nullptr;
-    if (const pelmora::com::Status s = pelmora::com::createObject(kProgId, &probe); !s.ok()) {
-        err << "quorvel-decode: cannot create " << kProgId << ": " << s.description << " ("
-            << pelmora::com::hexStatus(s.hr) << ")\n";
+    CallOutcome failure;
+    std::shared_ptr<void> thread = prepareThread(failure);
+    if (SUCCEEDED(failure.hr))
+        failure = createAndRelease();
+    if (FAILED(failure.hr)) {
+        err << "quorvel-decode: cannot create " << kProgId << ": " << failure.description << " ("
+            << hexStatus(failure.hr) << ")\n";
         return {};
     }
-    probe->Release();
 
-    return [](const std::vector<std::uint8_t>& bytes, std::int64_t lowerBound) -> Outcome {
+    return [thread](const std::vector<std::uint8_t>& bytes, std::int64_t lowerBound) -> Outcome {
         if (lowerBound < std::numeric_limits<std::int32_t>::min() ||
             lowerBound > std::numeric_limits<std::int32_t>::max())
             return {false, "lower bound out of range"};
-        const pelmora::com::CallResult r = pelmora::com::callByName(
-            kProgId, kMethodName, bytes, static_cast<std::int32_t>(lowerBound));
-        if (r.ok())
-            return {true, r.utf8()};
+        CallOutcome r = callConvertTypeC(bytes, static_cast<std::int32_t>(lowerBound));
+        if (SUCCEEDED(r.hr))
+            return {true, std::move(r.text)};
         if (r.hr == kSubscriptOutOfRange)
             return {false, "subscript out of range"};
         if (r.hr == kOverflow)
             return {false, "overflow"};
-        return {false, r.description + " (" + pelmora::com::hexStatus(r.hr) + ")"};
+        return {false, r.description + " (" + hexStatus(r.hr) + ")"};
     };
 }
 

@@ -8,6 +8,7 @@
 #include <windows.h>
 #include <ole2.h>
 #include <oleauto.h>
+#include <olectl.h>
 // clang-format on
 // Exports are listed in the module definition file.
 #define QUORVEL_EXPORT
