@@ -25,7 +25,7 @@ TEST(SimOptions, MetersTakeTheOptionsThatFollowThem)
     EXPECT_EQ(r.options.portDirectory, "/tmp/p");
     EXPECT_EQ(r.options.seed, 7U);
     ASSERT_EQ(r.options.meters.size(), 2U);
-    const MeterSpec& a = r.options.meters[0];
+    const MeterSetup& a = r.options.meters[0];
     EXPECT_EQ(a.port, 3);
     EXPECT_EQ(a.function, "OHM");
     ASSERT_TRUE(a.range);
@@ -39,7 +39,7 @@ TEST(SimOptions, MetersTakeTheOptionsThatFollowThem)
     EXPECT_EQ(a.startOffset, 6);
     EXPECT_DOUBLE_EQ(a.unplugAfterSeconds, 4);
     EXPECT_DOUBLE_EQ(a.replugAfterSeconds, 1.5);
-    const MeterSpec& b = r.options.meters[1];
+    const MeterSetup& b = r.options.meters[1];
     EXPECT_EQ(b.port, 4);
     EXPECT_EQ(b.function, "DmA");
     EXPECT_FALSE(b.range);

@@ -23,13 +23,13 @@ protected:
     }
     void TearDown() override { std::filesystem::remove_all(dir_); }
 
-    static MeterSpec voltmeter(double volts)
+    static MeterSetup voltmeter(double volts)
     {
-        MeterSpec spec;
-        spec.port = 1;
-        spec.function = "DCV";
-        spec.profile = ValueProfile::constant(volts);
-        return spec;
+        MeterSetup setup;
+        setup.port = 1;
+        setup.function = "DCV";
+        setup.profile = ValueProfile::constant(volts);
+        return setup;
     }
 
     static std::string readingOf(const std::vector<std::uint8_t>& frame)
@@ -65,22 +65,22 @@ TEST_F(SimulatedMeterTest, FaultsSpoilTheFrameAsAsked)
         EXPECT_EQ(readingOf(bytes), "DCV, 1.234E+0\r\n");
     }
     {
-        MeterSpec spec = voltmeter(1);
-        spec.dropProbability = 1;
-        EXPECT_TRUE(SimulatedMeter(spec, dir_, 1).frameBytes(0).empty());
+        MeterSetup setup = voltmeter(1);
+        setup.dropProbability = 1;
+        EXPECT_TRUE(SimulatedMeter(setup, dir_, 1).frameBytes(0).empty());
     }
     {
-        MeterSpec spec = voltmeter(1);
-        spec.duplicateProbability = 1;
-        const auto bytes = SimulatedMeter(spec, dir_, 1).frameBytes(0);
+        MeterSetup setup = voltmeter(1);
+        setup.duplicateProbability = 1;
+        const auto bytes = SimulatedMeter(setup, dir_, 1).frameBytes(0);
         ASSERT_EQ(bytes.size(), 28U);
         for (std::size_t i = 0; i < 28; i += 2)
             EXPECT_EQ(bytes[i], bytes[i + 1]);
     }
     {
-        MeterSpec spec = voltmeter(1);
-        spec.startOffset = 5;
-        SimulatedMeter m(spec, dir_, 1);
+        MeterSetup setup = voltmeter(1);
+        setup.startOffset = 5;
+        SimulatedMeter m(setup, dir_, 1);
         const auto first = m.frameBytes(0);
         const auto second = m.frameBytes(0.1);
         ASSERT_EQ(first.size(), 9U);
@@ -89,10 +89,10 @@ TEST_F(SimulatedMeterTest, FaultsSpoilTheFrameAsAsked)
     }
     {
         // Half of the bytes dropped on average; the seed makes it repeatable.
-        MeterSpec spec = voltmeter(1);
-        spec.dropProbability = 0.5;
-        SimulatedMeter a(spec, dir_, 42);
-        SimulatedMeter b(spec, dir_, 42);
+        MeterSetup setup = voltmeter(1);
+        setup.dropProbability = 0.5;
+        SimulatedMeter a(setup, dir_, 42);
+        SimulatedMeter b(setup, dir_, 42);
         std::size_t total = 0;
         for (int i = 0; i < 100; ++i) {
             const auto bytes = a.frameBytes(i);
@@ -106,10 +106,10 @@ TEST_F(SimulatedMeterTest, FaultsSpoilTheFrameAsAsked)
 
 TEST_F(SimulatedMeterTest, GarbageBurstsComeOnSchedule)
 {
-    MeterSpec spec = voltmeter(1);
-    spec.garbageEverySeconds = 1;
-    spec.garbageBytes = 4;
-    SimulatedMeter m(spec, dir_, 1);
+    MeterSetup setup = voltmeter(1);
+    setup.garbageEverySeconds = 1;
+    setup.garbageBytes = 4;
+    SimulatedMeter m(setup, dir_, 1);
     std::string error;
     ASSERT_TRUE(m.start(100, &error, log_)) << error;
     EXPECT_EQ(m.frameBytes(0).size(), 14U);
@@ -131,9 +131,9 @@ TEST_F(SimulatedMeterTest, BytesArePacedAtTheLineSpeed)
     // 2400 baud, 10 bits a byte: 240 bytes a second, the first at once.
     const Case cases[] = {{0, 0.5 + 0.5 / 240, 121}, {0.5, 0.6, 28}, {0.5, 0.2, 14}};
     for (const Case& c : cases) {
-        MeterSpec spec = voltmeter(2.5);
-        spec.intervalSeconds = c.intervalSeconds;
-        SimulatedMeter m(spec, dir_, 1);
+        MeterSetup setup = voltmeter(2.5);
+        setup.intervalSeconds = c.intervalSeconds;
+        SimulatedMeter m(setup, dir_, 1);
         std::string error;
         const double t0 = 1000;
         ASSERT_TRUE(m.start(t0, &error, log_)) << error;
@@ -150,10 +150,10 @@ TEST_F(SimulatedMeterTest, BytesArePacedAtTheLineSpeed)
 
 TEST_F(SimulatedMeterTest, UnplugRemovesTheLinkAndReplugBringsANewTerminal)
 {
-    MeterSpec spec = voltmeter(1);
-    spec.unplugAfterSeconds = 1;
-    spec.replugAfterSeconds = 2;
-    SimulatedMeter m(spec, dir_, 1);
+    MeterSetup setup = voltmeter(1);
+    setup.unplugAfterSeconds = 1;
+    setup.replugAfterSeconds = 2;
+    SimulatedMeter m(setup, dir_, 1);
     std::string error;
     ASSERT_TRUE(m.start(0, &error, log_)) << error;
     const std::string link = m.port().linkPath();

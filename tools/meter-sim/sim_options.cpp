@@ -21,13 +21,13 @@ bool toInt(const std::string& text, long long& out)
     return !text.empty() && *end == '\0';
 }
 
-std::vector<MeterSpec> defaultMeters()
+std::vector<MeterSetup> defaultMeters()
 {
-    MeterSpec voltage;
+    MeterSetup voltage;
     voltage.port = 1;
     voltage.function = "DCV";
     voltage.profile = ValueProfile::sine(5, 1, 20);
-    MeterSpec current;
+    MeterSetup current;
     current.port = 2;
     current.function = "DmA";
     current.profile = ValueProfile::sine(250, 50, 20);
@@ -82,7 +82,7 @@ ParseResult parseArguments(const std::vector<std::string>& args)
     ParseResult result;
     SimOptions& o = result.options;
     std::string& error = result.error;
-    MeterSpec* meter = nullptr;
+    MeterSetup* meter = nullptr;
     double pendingStep = -1;
 
     auto finishMeter = [&] {
@@ -202,7 +202,7 @@ ParseResult parseArguments(const std::vector<std::string>& args)
     if (o.meters.empty())
         o.meters = defaultMeters();
     std::set<int> ports;
-    for (const MeterSpec& m : o.meters) {
+    for (const MeterSetup& m : o.meters) {
         if (!ports.insert(m.port).second) {
             error = "COM" + std::to_string(m.port) + " is given to two meters";
             return result;

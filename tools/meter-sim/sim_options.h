@@ -1,7 +1,7 @@
 // The command line of meter-sim.
 #pragma once
 
-#include "meter_spec.h"
+#include "meter_setup.h"
 
 #include <cstdint>
 #include <string>
@@ -14,7 +14,7 @@ struct SimOptions
     std::string portDirectory; // empty: the program's port directory
     std::uint64_t seed = 1;
     double durationSeconds = 0; // 0: until interrupted
-    std::vector<MeterSpec> meters;
+    std::vector<MeterSetup> meters;
     bool help = false;
 };
 

@@ -12,18 +12,18 @@ constexpr double MaxLag = 0.5;
 
 } // namespace
 
-SimulatedMeter::SimulatedMeter(MeterSpec spec, std::string portDirectory, std::uint64_t seed)
-    : spec_(std::move(spec)), port_(std::move(portDirectory), spec_.port),
-      random_(seed * 1000003U + static_cast<std::uint64_t>(spec_.port))
+SimulatedMeter::SimulatedMeter(MeterSetup setup, std::string portDirectory, std::uint64_t seed)
+    : setup_(std::move(setup)), port_(std::move(portDirectory), setup_.port),
+      random_(seed * 1000003U + static_cast<std::uint64_t>(setup_.port))
 {}
 
 bool SimulatedMeter::start(double now, std::string* error, std::ostream& log)
 {
     start_ = now;
-    nextGarbageAt_ = spec_.garbageEverySeconds;
+    nextGarbageAt_ = setup_.garbageEverySeconds;
     if (!plug(now, error, log))
         return false;
-    unplugAt_ = spec_.unplugAfterSeconds >= 0 ? now + spec_.unplugAfterSeconds : -1;
+    unplugAt_ = setup_.unplugAfterSeconds >= 0 ? now + setup_.unplugAfterSeconds : -1;
     return true;
 }
 
@@ -35,10 +35,10 @@ bool SimulatedMeter::plug(double now, std::string* error, std::ostream& log)
     queued_.clear();
     nextFrameAt_ = now;
     lineAt_ = now;
-    log << "meter " << spec_.port << ": " << port_.devicePath() << " linked as " << port_.linkPath()
-        << " (" << spec_.function << ", "
-        << (spec_.range ? quorvel::rangeName(*spec_.range) : std::string("auto range")) << ", "
-        << spec_.profile.describe() << ")" << std::endl;
+    log << "meter " << setup_.port << ": " << port_.devicePath() << " linked as " << port_.linkPath()
+        << " (" << setup_.function << ", "
+        << (setup_.range ? quorvel::rangeName(*setup_.range) : std::string("auto range")) << ", "
+        << setup_.profile.describe() << ")" << std::endl;
     return true;
 }
 
@@ -58,30 +58,30 @@ bool SimulatedMeter::chance(double probability)
 std::vector<std::uint8_t> SimulatedMeter::frameBytes(double seconds)
 {
     std::vector<std::uint8_t> out;
-    if (spec_.garbageEverySeconds > 0 && seconds >= nextGarbageAt_) {
+    if (setup_.garbageEverySeconds > 0 && seconds >= nextGarbageAt_) {
         std::uniform_int_distribution<int> byte(0, 255);
-        for (int i = 0; i < spec_.garbageBytes; ++i)
+        for (int i = 0; i < setup_.garbageBytes; ++i)
             out.push_back(static_cast<std::uint8_t>(byte(random_)));
-        nextGarbageAt_ = std::max(nextGarbageAt_ + spec_.garbageEverySeconds, seconds);
+        nextGarbageAt_ = std::max(nextGarbageAt_ + setup_.garbageEverySeconds, seconds);
     }
 
-    const double value = spec_.profile.at(seconds);
+    const double value = setup_.profile.at(seconds);
     const quorvel::MeterRange range =
-        spec_.range ? *spec_.range
-                    : quorvel::autoRange(spec_.function, value).value_or(quorvel::MeterRange{});
+        setup_.range ? *setup_.range
+                    : quorvel::autoRange(setup_.function, value).value_or(quorvel::MeterRange{});
     const auto reading = quorvel::encodeReading(range, value);
     if (!reading)
         return out;
     std::size_t first = 0;
     if (firstFrame_) {
-        first = static_cast<std::size_t>(spec_.startOffset);
+        first = static_cast<std::size_t>(setup_.startOffset);
         firstFrame_ = false;
     }
     for (std::size_t i = first; i < reading->frame.size(); ++i) {
-        if (chance(spec_.dropProbability))
+        if (chance(setup_.dropProbability))
             continue;
         out.push_back(reading->frame[i]);
-        if (chance(spec_.duplicateProbability))
+        if (chance(setup_.duplicateProbability))
             out.push_back(reading->frame[i]);
     }
     return out;
@@ -90,26 +90,26 @@ std::vector<std::uint8_t> SimulatedMeter::frameBytes(double seconds)
 double SimulatedMeter::service(double now, std::ostream& log)
 {
     if (port_.plugged() && unplugAt_ >= 0 && now >= unplugAt_) {
-        log << "meter " << spec_.port << ": unplugged (" << port_.devicePath()
+        log << "meter " << setup_.port << ": unplugged (" << port_.devicePath()
             << " closed, link removed)" << std::endl;
         port_.unplug();
         queued_.clear();
         unplugAt_ = -1;
-        replugAt_ = spec_.replugAfterSeconds >= 0 ? now + spec_.replugAfterSeconds : -1;
+        replugAt_ = setup_.replugAfterSeconds >= 0 ? now + setup_.replugAfterSeconds : -1;
     }
     if (!port_.plugged() && replugAt_ >= 0 && now >= replugAt_) {
         replugAt_ = -1;
         std::string error;
         if (!plug(now, &error, log))
-            log << "meter " << spec_.port << ": replug failed: " << error << std::endl;
+            log << "meter " << setup_.port << ": replug failed: " << error << std::endl;
     }
     if (!port_.plugged())
         return replugAt_ >= 0 ? replugAt_ : Never;
 
     port_.drainInput();
-    const double byteTime = spec_.byteSeconds();
+    const double byteTime = setup_.byteSeconds();
     const double frameTime = std::max(
-        spec_.intervalSeconds, byteTime * static_cast<double>(quorvel::DisplayFrame{}.size()));
+        setup_.intervalSeconds, byteTime * static_cast<double>(quorvel::DisplayFrame{}.size()));
     if (nextFrameAt_ < now - MaxLag)
         nextFrameAt_ = now;
     if (lineAt_ < now - MaxLag)

@@ -2,7 +2,7 @@
 // say, and paces the bytes out on its virtual port at the line's speed.
 #pragma once
 
-#include "meter_spec.h"
+#include "meter_setup.h"
 #include "virtual_port.h"
 
 #include <cstdint>
@@ -17,7 +17,7 @@ namespace metersim {
 class SimulatedMeter
 {
 public:
-    SimulatedMeter(MeterSpec spec, std::string portDirectory, std::uint64_t seed);
+    SimulatedMeter(MeterSetup setup, std::string portDirectory, std::uint64_t seed);
 
     // Plugs the meter in at time `now` (seconds on a steady clock).
     bool start(double now, std::string* error, std::ostream& log);
@@ -29,14 +29,14 @@ public:
     // The bytes of the frame that starts at `seconds` after start, faults applied.
     std::vector<std::uint8_t> frameBytes(double seconds);
 
-    const MeterSpec& spec() const { return spec_; }
+    const MeterSetup& setup() const { return setup_; }
     const VirtualPort& port() const { return port_; }
 
 private:
     bool plug(double now, std::string* error, std::ostream& log);
     bool chance(double probability);
 
-    MeterSpec spec_;
+    MeterSetup setup_;
     VirtualPort port_;
     std::mt19937_64 random_;
     double start_ = 0;

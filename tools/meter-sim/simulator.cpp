@@ -40,8 +40,8 @@ int Simulator::run(const volatile std::sig_atomic_t* stop, std::ostream& log, st
         options_.portDirectory.empty() ? pelmora::portDirectory() : options_.portDirectory;
     std::vector<std::unique_ptr<SimulatedMeter>> meters;
     const double start = nowSeconds();
-    for (const MeterSpec& spec : options_.meters) {
-        auto meter = std::make_unique<SimulatedMeter>(spec, directory, options_.seed);
+    for (const MeterSetup& setup : options_.meters) {
+        auto meter = std::make_unique<SimulatedMeter>(setup, directory, options_.seed);
         std::string error;
         if (!meter->start(start, &error, log)) {
             err << "meter-sim: " << error << std::endl;

@@ -9,7 +9,7 @@
 
 namespace metersim {
 
-struct MeterSpec
+struct MeterSetup
 {
     int port = 1;
     std::string function = "DCV";             // FunctionCode: DCV, ACV, OHM, CAP, DmA, ...
