@@ -9,6 +9,8 @@ PELMORA_PACKAGES=(
   qt6-base-dev qt6-base-dev-tools qt6-serialport-dev libqt6serialport6
   libgtest-dev libgmock-dev libbenchmark-dev
   fonts-noto-cjk
+  # scripts/bench reads the benchmarks' JSON output with it.
+  python3
   # The Windows build of the component (MinGW-w64, widl with the IDL files of libwine-dev) and
   # Wine to test it. Only the 64-bit Wine: adding the i386 architecture breaks wine here.
   g++-mingw-w64-x86-64 g++-mingw-w64-i686 mingw-w64-tools libwine-dev wine wine64

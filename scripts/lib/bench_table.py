@@ -1,0 +1,136 @@
+"""Prints the performance table of scripts/bench from the benchmarks' JSON files and the
+process figures of soak-driver.
+  bench_table.py OUTDIR     (OUTDIR holds decoder.json component.json live.json
+                             measurement.json process.json machine.json)"""
+import json
+import os
+import sys
+
+
+def load(outdir, name):
+    path = os.path.join(outdir, name)
+    try:
+        with open(path, encoding="utf-8") as f:
+            return json.load(f)
+    except (OSError, ValueError):
+        return None
+
+
+def medians(doc):
+    """run_name -> the median aggregate entry (or the single run when not repeated)."""
+    found = {}
+    for b in (doc or {}).get("benchmarks", []):
+        name = b.get("run_name", b["name"])
+        if b.get("aggregate_name") == "median" or (
+                b.get("run_type") == "iteration" and name not in found):
+            found[name] = b
+    return found
+
+
+def in_unit(b, unit):
+    scale = {"ns": 1e-9, "us": 1e-6, "ms": 1e-3, "s": 1.0}
+    return b["real_time"] * scale[b.get("time_unit", "ns")] / scale[unit]
+
+
+rows = []
+
+
+def row(what, figure, goal, met):
+    verdict = "n/a" if met is None else ("met" if met else "MISSED")
+    rows.append((what, figure, goal, verdict))
+
+
+def main():
+    outdir = sys.argv[1]
+    dec = medians(load(outdir, "decoder.json"))
+    com = medians(load(outdir, "component.json"))
+    live = medians(load(outdir, "live.json"))
+    mea = medians(load(outdir, "measurement.json"))
+    proc = load(outdir, "process.json")
+    machine = load(outdir, "machine.json") or {}
+
+    b = dec.get("BM_DecodeFrame")
+    if b:
+        ns = in_unit(b, "ns")
+        row("Decoder, one frame", f"{ns:.1f} ns", "<= 100 ns", ns <= 100)
+    else:
+        row("Decoder, one frame", "no result", "<= 100 ns", False)
+
+    full, direct = com.get("BM_ComponentPerFrame"), com.get("BM_DirectDecode")
+    if full and direct:
+        f, d = in_unit(full, "ns"), in_unit(direct, "ns")
+        row("Component path, one frame", f"{f:.0f} ns ({f / d:.1f}x the direct {d:.0f} ns)",
+            "<= 2 us", f <= 2000)
+    else:
+        row("Component path, one frame", "no result", "<= 2 us", False)
+
+    for n in (1, 2):
+        b = live.get(f"BM_FrameToDisplayLatency/{n}/iterations:500/manual_time")
+        if b is None:
+            b = next((v for k, v in live.items() if k.startswith(f"BM_FrameToDisplayLatency/{n}")), None)
+        if b:
+            med, p99 = b["median_us"] / 1000, b["p99_us"] / 1000
+            row(f"Frame to display, meter {n}", f"median {med:.3f} ms, p99 {p99:.3f} ms",
+                "median <= 2 ms", med <= 2)
+        else:
+            row(f"Frame to display, meter {n}", "no result", "median <= 2 ms", False)
+
+    b = next((v for k, v in live.items() if k.startswith("BM_FloodBothPorts")), None)
+    if b:
+        first, second = b["waiting_mean_1st_half_B"], b["waiting_mean_2nd_half_B"]
+        # Growth of more than two frames between the halves is a backlog building up.
+        grows = second > first + 28
+        row("Flood 100x line rate, 10 s",
+            f"waiting {first:.0f} -> {second:.0f} B (max {b['waiting_max_B']:.0f} B), "
+            f"shown {b['frames_shown_1']:.0f}/{b['frames_shown_2']:.0f} of "
+            f"{b['frames_sent_per_port']:.0f}, drained in {b['drain_s']:.2f} s",
+            "no backlog growth", not grows)
+    else:
+        row("Flood 100x line rate, 10 s", "no result", "no backlog growth", False)
+
+    t10, t30k = mea.get("BM_Tick/10"), mea.get("BM_Tick/30000")
+    if t10 and t30k:
+        a, z = in_unit(t10, "us"), in_unit(t30k, "us")
+        row("Tick at 10 vs 30000 samples", f"{a:.1f} us vs {z:.1f} us ({z / a:.2f}x)",
+            "within 1.2x", z / a <= 1.2)
+    else:
+        row("Tick at 10 vs 30000 samples", "no result", "within 1.2x", False)
+
+    b = mea.get("BM_SaveLongestRun")
+    if b:
+        ms = in_unit(b, "ms")
+        row("CSV save of 32767 rows", f"{ms:.1f} ms", "<= 300 ms", ms <= 300)
+    else:
+        row("CSV save of 32767 rows", "no result", "<= 300 ms", False)
+
+    if proc:
+        cpu = proc["cpu_percent_of_core"]
+        row(f"Program CPU, {proc['seconds']:.0f} s, 2 meters + run",
+            f"{cpu:.2f}% of one core ({proc['cpu_seconds']:.2f} s)", "<= 1% of one core", cpu <= 1)
+        peak = proc["peak_rss_kb"] / 1024
+        first, last = proc["rss_first_part_kb"] / 1024, proc["rss_last_part_kb"] / 1024
+        # Flat: the last part of the session within 1 MB of the first.
+        flat = last - first <= 1.0
+        row("Program memory", f"peak {peak:.1f} MB, RSS {first:.1f} -> {last:.1f} MB",
+            "<= 80 MB and flat", peak <= 80 and flat)
+    else:
+        row("Program CPU and memory", "no result", "<= 1% of one core, <= 80 MB flat", False)
+
+    reps = machine.get("repetitions", "?")
+    print(f"Machine: {machine.get('cpu', '?')}, {machine.get('nproc', '?')} cores, "
+          f"load average {machine.get('load', '?')}")
+    print(f"Benchmarks: medians of {reps} repetitions; program figures from one session.")
+    print()
+    widths = [max(len(r[i]) for r in rows + [("What", "Figure", "Goal", "Goal met")])
+              for i in range(4)]
+    header = ("What", "Figure", "Goal", "Goal met")
+    line = "| " + " | ".join(h.ljust(w) for h, w in zip(header, widths)) + " |"
+    print(line)
+    print("|" + "|".join("-" * (w + 2) for w in widths) + "|")
+    for r in rows:
+        print("| " + " | ".join(c.ljust(w) for c, w in zip(r, widths)) + " |")
+    return 0 if all(r[3] != "MISSED" for r in rows) else 1
+
+
+if __name__ == "__main__":
+    sys.exit(main())

@@ -1,0 +1,234 @@
+// Runs the real main window headless on the meters of COM1 and COM2 for a given time: opens the
+// ports as a user would (answering 1 and 2), repeats a timed run, reopens a port that was lost,
+// and records every text shown in the two value boxes. Prints one JSON object at the end:
+// CPU time and memory of this process, the texts shown that are not among the expected values,
+// and the longest time without a new reading on each meter.
+//   soak-driver --seconds N [--run-seconds T] [--expect1 V,...] [--expect2 V,...]
+#include "comm_control_factory.h"
+#include "dialogs.h"
+#include "measure_controller.h"
+#include "number_text.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTimer>
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <optional>
+#include <set>
+#include <sys/resource.h>
+#include <vector>
+
+namespace {
+
+// Answers the port prompts with 1 then 2 and the run-time prompt with the run time.
+class DriverDialogs : public pelmora::Dialogs
+{
+public:
+    explicit DriverDialogs(QString runSeconds) : runSeconds_(std::move(runSeconds)) {}
+
+    QString inputBox(const QString& prompt, const QString&, const QString&) override
+    {
+        if (prompt.contains(QStringLiteral("測定時間")))
+            return runSeconds_;
+        nextPort_ = nextPort_ == 1 ? 2 : 1;
+        return QString::number(nextPort_);
+    }
+    pelmora::MessageResult messageBox(const QString& text, const QString&, pelmora::MessageIcon,
+                                      pelmora::MessageButtons,
+                                      pelmora::MessageResult defaultButton) override
+    {
+        messages.append(text);
+        return defaultButton;
+    }
+
+    QJsonArray messages;
+
+private:
+    QString runSeconds_;
+    int nextPort_ = 2;
+};
+
+// Kilobytes of a "Name:   123 kB" line of /proc/self/status.
+long statusKb(const char* name)
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    const QByteArray key = QByteArray(name) + ':';
+    for (const QByteArray& line : status.readAll().split('\n'))
+        if (line.startsWith(key))
+            return line.mid(key.size()).trimmed().split(' ').value(0).toLong();
+    return -1;
+}
+
+double cpuSeconds()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+           static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+}
+
+std::vector<double> numberList(const QString& text)
+{
+    std::vector<double> values;
+    for (const QString& part : text.split(QLatin1Char(','), Qt::SkipEmptyParts))
+        values.push_back(part.toDouble());
+    return values;
+}
+
+// What one value box showed over the session.
+struct BoxRecord
+{
+    std::vector<double> expected; // empty: anything goes
+    long changes = 0;
+    std::set<QString> unexpected;
+    qint64 lastChangeMs = -1;
+    qint64 longestGapMs = 0;
+
+    void shown(const QString& text, qint64 nowMs)
+    {
+        if (text.isEmpty())
+            return;
+        ++changes;
+        if (lastChangeMs >= 0)
+            longestGapMs = std::max(longestGapMs, nowMs - lastChangeMs);
+        lastChangeMs = nowMs;
+        if (expected.empty())
+            return;
+        const std::optional<double> v = pelmora::strictNumber(text.toStdString());
+        const bool known = v && std::any_of(expected.begin(), expected.end(), [&](double e) {
+                               return std::abs(*v - e) <= 1e-9 * std::max(1.0, std::abs(e));
+                           });
+        if (!known)
+            unexpected.insert(text);
+    }
+
+    QJsonObject json() const
+    {
+        QJsonArray bad;
+        for (const QString& t : unexpected)
+            bad.append(t);
+        return {{QStringLiteral("changes"), static_cast<double>(changes)},
+                {QStringLiteral("longest_gap_ms"), static_cast<double>(longestGapMs)},
+                {QStringLiteral("unexpected"), bad}};
+    }
+};
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    QApplication::setQuitOnLastWindowClosed(false);
+
+    double seconds = 60;
+    QString runSeconds = QStringLiteral("20");
+    BoxRecord boxes[2];
+    const QStringList args = QApplication::arguments();
+    for (int i = 1; i + 1 < args.size(); i += 2) {
+        const QString& opt = args[i];
+        const QString& value = args[i + 1];
+        if (opt == QLatin1String("--seconds"))
+            seconds = value.toDouble();
+        else if (opt == QLatin1String("--run-seconds"))
+            runSeconds = value;
+        else if (opt == QLatin1String("--expect1"))
+            boxes[0].expected = numberList(value);
+        else if (opt == QLatin1String("--expect2"))
+            boxes[1].expected = numberList(value);
+        else {
+            std::fprintf(stderr, "soak-driver: unknown option %s\n", qPrintable(opt));
+            return 2;
+        }
+    }
+
+    DriverDialogs dialogs(runSeconds);
+    pelmora::MeasureController::Options options;
+    options.holdTitle = [] {};
+    options.endProgram = [] { QCoreApplication::exit(0); };
+    pelmora::MeasureController controller(&pelmora::makeCommControl, dialogs, options);
+    controller.startUp();
+
+    QElapsedTimer clock;
+    clock.start();
+    QLineEdit* values[2] = {controller.ui().txtValue1, controller.ui().txtValue2};
+    for (int n = 0; n < 2; ++n)
+        QObject::connect(values[n], &QLineEdit::textChanged, values[n],
+                         [&, n](const QString& text) { boxes[n].shown(text, clock.elapsed()); });
+
+    controller.ui().cmdPortSet->click();
+    if (!controller.MSComm1().portOpen() || !controller.MSComm2().portOpen()) {
+        std::fprintf(stderr, "soak-driver: the ports did not open\n");
+        return 1;
+    }
+    const long rssStartKb = statusKb("VmRSS");
+    const double cpuStart = cpuSeconds();
+    controller.ui().cmdMeasure->click();
+
+    long runsStarted = 1;
+    long reopens = 0;
+    std::vector<long> rssKb;
+    QTimer watch;
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        rssKb.push_back(statusKb("VmRSS"));
+        // A lost meter is taken up again as a user would: the port button.
+        if (!controller.MSComm1().portOpen() || !controller.MSComm2().portOpen()) {
+            controller.ui().cmdPortSet->click();
+            ++reopens;
+        }
+        // The run ended: the next one.
+        if (!controller.Timer1().isEnabled()) {
+            controller.ui().cmdMeasure->click();
+            ++runsStarted;
+        }
+    });
+    watch.start(1000);
+    QTimer::singleShot(static_cast<int>(seconds * 1000), &app, [] { QCoreApplication::exit(0); });
+    QApplication::exec();
+
+    const double elapsed = static_cast<double>(clock.elapsed()) / 1000.0;
+    const double cpu = cpuSeconds() - cpuStart;
+    // RSS over the first and the last sixth of the session (at least one sample each).
+    const auto meanOf = [](auto first, auto last) {
+        double sum = 0;
+        long n = 0;
+        for (auto it = first; it != last; ++it, ++n)
+            sum += static_cast<double>(*it);
+        return n ? sum / static_cast<double>(n) : 0.0;
+    };
+    const std::size_t part = std::max<std::size_t>(1, rssKb.size() / 6);
+    const double rssFirst =
+        rssKb.empty() ? 0 : meanOf(rssKb.begin(), rssKb.begin() + static_cast<long>(part));
+    const double rssLast =
+        rssKb.empty() ? 0 : meanOf(rssKb.end() - static_cast<long>(part), rssKb.end());
+
+    QJsonObject report{
+        {QStringLiteral("seconds"), elapsed},
+        {QStringLiteral("cpu_seconds"), cpu},
+        {QStringLiteral("cpu_percent_of_core"), elapsed > 0 ? 100.0 * cpu / elapsed : 0.0},
+        {QStringLiteral("rss_start_kb"), static_cast<double>(rssStartKb)},
+        {QStringLiteral("rss_end_kb"), static_cast<double>(statusKb("VmRSS"))},
+        {QStringLiteral("rss_first_part_kb"), rssFirst},
+        {QStringLiteral("rss_last_part_kb"), rssLast},
+        {QStringLiteral("peak_rss_kb"), static_cast<double>(statusKb("VmHWM"))},
+        {QStringLiteral("runs_started"), static_cast<double>(runsStarted)},
+        {QStringLiteral("port_reopens"), static_cast<double>(reopens)},
+        {QStringLiteral("meter1"), boxes[0].json()},
+        {QStringLiteral("meter2"), boxes[1].json()},
+        {QStringLiteral("messages"), dialogs.messages},
+    };
+    std::fputs(QJsonDocument(report).toJson(QJsonDocument::Compact).constData(), stdout);
+    std::fputs("\n", stdout);
+    return 0;
+}
