@@ -1,5 +1,5 @@
 // A byte stream split at random into receive events, through the real receive handler with
-// its resynchronisation and the registered component as its decoder.
+// its resynchronisation and a decoder.
 #pragma once
 
 #include "registered_component.h"
@@ -12,8 +12,8 @@ namespace pelmora::fuzz {
 class ReceiveHarness
 {
 public:
-    // The handler's first full frame after any stream, when the following clean frames
-    // arrive a byte at a time: the resynchronisation gains one byte of phase per round.
+    // Clean frames arriving a byte at a time after any stream are shown again from this
+    // frame on at the latest: each round of resynchronisation gains one byte of phase.
     static constexpr int kFramesToRealign = 15;
 
     // The component, one object per frame as the program decodes; or the decoding stages
