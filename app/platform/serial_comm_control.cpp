@@ -253,7 +253,10 @@ void SerialCommControl::pull()
 void SerialCommControl::onReadyRead()
 {
     pull();
-    scheduleCheck();
+    // A meter's bytes come one at a time: wake the event loop only once the handler has
+    // something to take.
+    if (rThreshold_ > 0 && buffer_.size() >= rThreshold_)
+        scheduleCheck();
 }
 
 // The event is raised from the event loop, never from inside the port's own signals, so a
