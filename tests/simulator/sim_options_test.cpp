@@ -15,7 +15,8 @@ ParseResult parse(std::vector<std::string> args)
 TEST(SimOptions, MetersTakeTheOptionsThatFollowThem)
 {
     const ParseResult r = parse(
-        {"--port-dir",     "/tmp/p", "--seed",         "7",     "--meter",        "3",
+        {"--port-dir",     "/tmp/p", "--seed",         "7",     "--fault-log",    "/tmp/f",
+         "--meter",        "3",
          "--function",     "OHM",    "--range",        "kOM:2", "--ramp",         "0,30000,10",
          "--interval",     "500",    "--drop",         "0.1",   "--duplicate",    "0.2",
          "--garbage",      "2,5",    "--start-offset", "6",     "--unplug-after", "4",
@@ -24,6 +25,7 @@ TEST(SimOptions, MetersTakeTheOptionsThatFollowThem)
     ASSERT_EQ(r.error, "");
     EXPECT_EQ(r.options.portDirectory, "/tmp/p");
     EXPECT_EQ(r.options.seed, 7U);
+    EXPECT_EQ(r.options.faultLogPath, "/tmp/f");
     ASSERT_EQ(r.options.meters.size(), 2U);
     const MeterSetup& a = r.options.meters[0];
     EXPECT_EQ(a.port, 3);

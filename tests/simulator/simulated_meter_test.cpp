@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <gtest/gtest.h>
 #include <sstream>
+#include <utility>
 #include <unistd.h>
 
 namespace metersim {
@@ -146,6 +147,45 @@ TEST_F(SimulatedMeterTest, BytesArePacedAtTheLineSpeed)
         EXPECT_EQ(readingOf({line.begin(), line.begin() + 14}), "DCV, 2.500E+0\r\n");
         m.stop();
     }
+}
+
+// The soak lays these lines beside the readings the program showed, so the kind and the time
+// each fault went out on the line must be right.
+TEST_F(SimulatedMeterTest, FaultsAreLoggedAtTheTimeTheyGoOutOnTheLine)
+{
+    MeterSetup setup = voltmeter(1);
+    setup.port = 2;
+    setup.startOffset = 3;
+    setup.duplicateProbability = 1;
+    setup.unplugAfterSeconds = 1;
+    SimulatedMeter m(setup, dir_, 1);
+    std::ostringstream faults;
+    m.setFaultLog(&faults, 0);
+    std::string error;
+    const double t0 = 500;
+    ASSERT_TRUE(m.start(t0, &error, log_)) << error;
+    m.service(t0, log_);       // first frame: cut at the start, every byte doubled
+    m.service(t0 + 0.1, log_); // its 22 bytes are out after 92 ms: the second frame starts
+    m.service(t0 + 1.0, log_); // unplugged before anything else
+
+    std::istringstream lines(faults.str());
+    std::vector<std::pair<long long, std::string>> seen;
+    int meter = 0;
+    long long ms = 0;
+    std::string what;
+    while (lines >> meter >> ms >> what) {
+        EXPECT_EQ(meter, 2);
+        seen.emplace_back(ms, what);
+    }
+    ASSERT_EQ(seen.size(), 1U + 11U + 14U + 1U);
+    EXPECT_EQ(seen[0].second, "start-offset");
+    EXPECT_EQ(seen[1].second, "duplicate");
+    EXPECT_EQ(seen.back().second, "unplug");
+    EXPECT_EQ(seen[0].first, 500000);
+    // 11 doubled bytes take 22 byte times (92 ms) before the second frame starts.
+    EXPECT_EQ(seen[12].first, 500000 + 92);
+    EXPECT_EQ(seen.back().first, 501000);
+    m.stop();
 }
 
 TEST_F(SimulatedMeterTest, UnplugRemovesTheLinkAndReplugBringsANewTerminal)

@@ -50,6 +50,8 @@ Global options:
                         $XDG_CONFIG_HOME/pelmora/ports, else ~/.config/pelmora/ports)
   --seed N              seed of the fault generator (default 1)
   --duration SECONDS    stop after this long (default: run until interrupted)
+  --fault-log FILE      write a line for every fault as it goes out on the line: meter,
+                        wall-clock time in milliseconds since 1970, and what it was
   --help                this text
 
 Meter options (apply to the last --meter):
@@ -121,6 +123,12 @@ ParseResult parseArguments(const std::vector<std::string>& args)
             if (!toInt(value, n) || n < 0)
                 return bad("expected a whole number");
             o.seed = static_cast<std::uint64_t>(n);
+            continue;
+        }
+        if (opt == "--fault-log") {
+            if (value.empty())
+                return bad("expected a file name");
+            o.faultLogPath = value;
             continue;
         }
         if (opt == "--duration") {

@@ -14,6 +14,7 @@ struct SimOptions
     std::string portDirectory; // empty: the program's port directory
     std::uint64_t seed = 1;
     double durationSeconds = 0; // 0: until interrupted
+    std::string faultLogPath;   // empty: faults are not logged
     std::vector<MeterSetup> meters;
     bool help = false;
 };

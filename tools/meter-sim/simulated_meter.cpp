@@ -1,6 +1,7 @@
 #include "simulated_meter.h"
 
 #include <algorithm>
+#include <cmath>
 #include <limits>
 
 namespace metersim {
@@ -55,10 +56,20 @@ bool SimulatedMeter::chance(double probability)
     return std::uniform_real_distribution<double>(0.0, 1.0)(random_) < probability;
 }
 
+void SimulatedMeter::logFault(const char* what, double lineSeconds)
+{
+    if (faultLog_ == nullptr)
+        return;
+    const auto ms = static_cast<long long>(std::llround(lineSeconds * 1000.0 + faultClockOffsetMs_));
+    *faultLog_ << setup_.port << ' ' << ms << ' ' << what << std::endl;
+}
+
 std::vector<std::uint8_t> SimulatedMeter::frameBytes(double seconds)
 {
     std::vector<std::uint8_t> out;
+    frameFaults_.clear();
     if (setup_.garbageEverySeconds > 0 && seconds >= nextGarbageAt_) {
+        frameFaults_.push_back("garbage");
         std::uniform_int_distribution<int> byte(0, 255);
         for (int i = 0; i < setup_.garbageBytes; ++i)
             out.push_back(static_cast<std::uint8_t>(byte(random_)));
@@ -76,13 +87,19 @@ std::vector<std::uint8_t> SimulatedMeter::frameBytes(double seconds)
     if (firstFrame_) {
         first = static_cast<std::size_t>(setup_.startOffset);
         firstFrame_ = false;
+        if (first > 0)
+            frameFaults_.push_back("start-offset");
     }
     for (std::size_t i = first; i < reading->frame.size(); ++i) {
-        if (chance(setup_.dropProbability))
+        if (chance(setup_.dropProbability)) {
+            frameFaults_.push_back("drop");
             continue;
+        }
         out.push_back(reading->frame[i]);
-        if (chance(setup_.duplicateProbability))
+        if (chance(setup_.duplicateProbability)) {
+            frameFaults_.push_back("duplicate");
             out.push_back(reading->frame[i]);
+        }
     }
     return out;
 }
@@ -92,6 +109,7 @@ double SimulatedMeter::service(double now, std::ostream& log)
     if (port_.plugged() && unplugAt_ >= 0 && now >= unplugAt_) {
         log << "meter " << setup_.port << ": unplugged (" << port_.devicePath()
             << " closed, link removed)" << std::endl;
+        logFault("unplug", now);
         port_.unplug();
         queued_.clear();
         unplugAt_ = -1;
@@ -102,6 +120,8 @@ double SimulatedMeter::service(double now, std::ostream& log)
         std::string error;
         if (!plug(now, &error, log))
             log << "meter " << setup_.port << ": replug failed: " << error << std::endl;
+        else
+            logFault("replug", now);
     }
     if (!port_.plugged())
         return replugAt_ >= 0 ? replugAt_ : Never;
@@ -123,6 +143,9 @@ double SimulatedMeter::service(double now, std::ostream& log)
             const std::vector<std::uint8_t> bytes = frameBytes(nextFrameAt_ - start_);
             queued_.insert(queued_.end(), bytes.begin(), bytes.end());
             lineAt_ = std::max(lineAt_, nextFrameAt_);
+            // A frame is made only when the queue is empty: it starts on the line at lineAt_.
+            for (const char* fault : frameFaults_)
+                logFault(fault, lineAt_);
             nextFrameAt_ += frameTime;
             if (queued_.empty())
                 continue;

@@ -24,6 +24,14 @@ public:
     // Does what is due at `now`: unplug, replug, frames, bytes. Returns when it next has
     // something to do.
     double service(double now, std::ostream& log);
+    // Where each fault is written as it goes out on the line (none by default), its time in
+    // milliseconds: the clock of `now` plus clockOffsetMs (the simulator makes it wall-clock
+    // time, so that the faults can be laid beside what another process saw).
+    void setFaultLog(std::ostream* faults, double clockOffsetMs)
+    {
+        faultLog_ = faults;
+        faultClockOffsetMs_ = clockOffsetMs;
+    }
     void stop();
 
     // The bytes of the frame that starts at `seconds` after start, faults applied.
@@ -35,6 +43,7 @@ public:
 private:
     bool plug(double now, std::string* error, std::ostream& log);
     bool chance(double probability);
+    void logFault(const char* what, double lineSeconds);
 
     MeterSetup setup_;
     VirtualPort port_;
@@ -47,6 +56,9 @@ private:
     double nextGarbageAt_ = 0; // seconds after start
     bool firstFrame_ = true;
     std::deque<std::uint8_t> queued_;
+    std::ostream* faultLog_ = nullptr;
+    double faultClockOffsetMs_ = 0;
+    std::vector<const char*> frameFaults_; // of the frame frameBytes made last
 };
 
 } // namespace metersim

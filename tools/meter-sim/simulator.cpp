@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <chrono>
 #include <ctime>
+#include <fstream>
 #include <memory>
 #include <vector>
 
@@ -38,10 +39,25 @@ int Simulator::run(const volatile std::sig_atomic_t* stop, std::ostream& log, st
 {
     const std::string directory =
         options_.portDirectory.empty() ? pelmora::portDirectory() : options_.portDirectory;
+    std::ofstream faultLog;
+    if (!options_.faultLogPath.empty()) {
+        faultLog.open(options_.faultLogPath, std::ios::out | std::ios::trunc);
+        if (!faultLog) {
+            err << "meter-sim: cannot write the fault log " << options_.faultLogPath << std::endl;
+            return 1;
+        }
+    }
     std::vector<std::unique_ptr<SimulatedMeter>> meters;
     const double start = nowSeconds();
+    const double wallClockOffsetMs =
+        std::chrono::duration<double, std::milli>(
+            std::chrono::system_clock::now().time_since_epoch())
+            .count() -
+        start * 1000.0;
     for (const MeterSetup& setup : options_.meters) {
         auto meter = std::make_unique<SimulatedMeter>(setup, directory, options_.seed);
+        if (faultLog.is_open())
+            meter->setFaultLog(&faultLog, wallClockOffsetMs);
         std::string error;
         if (!meter->start(start, &error, log)) {
             err << "meter-sim: " << error << std::endl;

@@ -2,7 +2,8 @@
 // ports as a user would (answering 1 and 2), repeats a timed run, reopens a port that was lost,
 // and records every text shown in the two value boxes. Prints one JSON object at the end:
 // CPU time and memory of this process, the texts shown that are not among the expected values,
-// and the longest time without a new reading on each meter.
+// the longest time without a new reading on each meter, and every pause in the readings longer
+// than three frames with its wall-clock times (to be laid beside meter-sim's fault log).
 //   soak-driver --seconds N [--run-seconds T] [--expect1 V,...] [--expect2 V,...]
 #include "comm_control_factory.h"
 #include "dialogs.h"
@@ -10,12 +11,14 @@
 #include "number_text.h"
 
 #include <QApplication>
+#include <QDateTime>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLineEdit>
+#include <QPixmapCache>
 #include <QPushButton>
 #include <QTimer>
 #include <algorithm>
@@ -23,6 +26,7 @@
 #include <cstdio>
 #include <optional>
 #include <set>
+#include <malloc.h>
 #include <sys/resource.h>
 #include <vector>
 
@@ -69,6 +73,14 @@ long statusKb(const char* name)
     return -1;
 }
 
+// Bytes the program holds on the heap, in kilobytes. Qt's pixmap cache is emptied first: it
+// keeps style pixmaps up to its own limit (10 MB), which is not growth of the program's own.
+long heapInUseKb()
+{
+    QPixmapCache::clear();
+    return static_cast<long>(mallinfo2().uordblks / 1024);
+}
+
 double cpuSeconds()
 {
     rusage usage{};
@@ -93,14 +105,24 @@ struct BoxRecord
     std::set<QString> unexpected;
     qint64 lastChangeMs = -1;
     qint64 longestGapMs = 0;
+    qint64 firstShownWallMs = -1;
+    qint64 lastShownWallMs = -1;
+    QJsonArray gaps; // [from, to] in wall-clock milliseconds
 
     void shown(const QString& text, qint64 nowMs)
     {
         if (text.isEmpty())
             return;
         ++changes;
+        const qint64 wallMs = QDateTime::currentMSecsSinceEpoch();
         if (lastChangeMs >= 0)
             longestGapMs = std::max(longestGapMs, nowMs - lastChangeMs);
+        // A frame takes 58 ms at 2400 baud; the same value twice running pauses the box too.
+        if (lastShownWallMs >= 0 && wallMs - lastShownWallMs > 3 * 58)
+            gaps.append(QJsonArray{static_cast<double>(lastShownWallMs), static_cast<double>(wallMs)});
+        if (firstShownWallMs < 0)
+            firstShownWallMs = wallMs;
+        lastShownWallMs = wallMs;
         lastChangeMs = nowMs;
         if (expected.empty())
             return;
@@ -119,6 +141,8 @@ struct BoxRecord
             bad.append(t);
         return {{QStringLiteral("changes"), static_cast<double>(changes)},
                 {QStringLiteral("longest_gap_ms"), static_cast<double>(longestGapMs)},
+                {QStringLiteral("first_shown_ms"), static_cast<double>(firstShownWallMs)},
+                {QStringLiteral("gaps"), gaps},
                 {QStringLiteral("unexpected"), bad}};
     }
 };
@@ -178,10 +202,18 @@ int main(int argc, char** argv)
 
     long runsStarted = 1;
     long reopens = 0;
+    const qint64 startWallMs = QDateTime::currentMSecsSinceEpoch();
     std::vector<long> rssKb;
+    std::vector<long> heapKb;
+    int heapCountdown = 0;
     QTimer watch;
     QObject::connect(&watch, &QTimer::timeout, [&] {
         rssKb.push_back(statusKb("VmRSS"));
+        // From the end of the first run on, when every window has been built and shown once.
+        if (runsStarted > 1 && heapCountdown-- == 0) {
+            heapKb.push_back(heapInUseKb());
+            heapCountdown = 9;
+        }
         // A lost meter is taken up again as a user would: the port button.
         if (!controller.MSComm1().portOpen() || !controller.MSComm2().portOpen()) {
             controller.ui().cmdPortSet->click();
@@ -207,11 +239,14 @@ int main(int argc, char** argv)
             sum += static_cast<double>(*it);
         return n ? sum / static_cast<double>(n) : 0.0;
     };
-    const std::size_t part = std::max<std::size_t>(1, rssKb.size() / 6);
-    const double rssFirst =
-        rssKb.empty() ? 0 : meanOf(rssKb.begin(), rssKb.begin() + static_cast<long>(part));
-    const double rssLast =
-        rssKb.empty() ? 0 : meanOf(rssKb.end() - static_cast<long>(part), rssKb.end());
+    const auto firstPart = [&](const std::vector<long>& samples) {
+        const auto part = static_cast<long>(std::max<std::size_t>(1, samples.size() / 6));
+        return samples.empty() ? 0.0 : meanOf(samples.begin(), samples.begin() + part);
+    };
+    const auto lastPart = [&](const std::vector<long>& samples) {
+        const auto part = static_cast<long>(std::max<std::size_t>(1, samples.size() / 6));
+        return samples.empty() ? 0.0 : meanOf(samples.end() - part, samples.end());
+    };
 
     QJsonObject report{
         {QStringLiteral("seconds"), elapsed},
@@ -219,8 +254,11 @@ int main(int argc, char** argv)
         {QStringLiteral("cpu_percent_of_core"), elapsed > 0 ? 100.0 * cpu / elapsed : 0.0},
         {QStringLiteral("rss_start_kb"), static_cast<double>(rssStartKb)},
         {QStringLiteral("rss_end_kb"), static_cast<double>(statusKb("VmRSS"))},
-        {QStringLiteral("rss_first_part_kb"), rssFirst},
-        {QStringLiteral("rss_last_part_kb"), rssLast},
+        {QStringLiteral("rss_first_part_kb"), firstPart(rssKb)},
+        {QStringLiteral("rss_last_part_kb"), lastPart(rssKb)},
+        {QStringLiteral("heap_first_part_kb"), firstPart(heapKb)},
+        {QStringLiteral("heap_last_part_kb"), lastPart(heapKb)},
+        {QStringLiteral("start_ms"), static_cast<double>(startWallMs)},
         {QStringLiteral("peak_rss_kb"), static_cast<double>(statusKb("VmHWM"))},
         {QStringLiteral("runs_started"), static_cast<double>(runsStarted)},
         {QStringLiteral("port_reopens"), static_cast<double>(reopens)},
