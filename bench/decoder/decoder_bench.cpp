@@ -4,6 +4,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <vector>
 
 namespace {
@@ -31,6 +32,13 @@ std::vector<quorvel::DisplayFrame> realisticMix()
     return frames;
 }
 
+// On a shared machine the median moves with the neighbours; the fastest repetition shows what
+// the code itself costs.
+double fastest(const std::vector<double>& times)
+{
+    return *std::min_element(times.begin(), times.end());
+}
+
 void BM_DecodeFrame(benchmark::State& state)
 {
     const auto frames = realisticMix();
@@ -43,7 +51,7 @@ void BM_DecodeFrame(benchmark::State& state)
     }
     state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations()));
 }
-BENCHMARK(BM_DecodeFrame);
+BENCHMARK(BM_DecodeFrame)->ComputeStatistics("min", fastest);
 
 } // namespace
 

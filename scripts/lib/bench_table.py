@@ -1,9 +1,11 @@
 """Prints the performance table of scripts/bench from the benchmarks' JSON files and the
 process figures of soak-driver.
   bench_table.py OUTDIR     (OUTDIR holds decoder.json component.json live.json
-                             measurement.json process.json machine.json)"""
+                             measurement.json process-N.json machine.json)"""
+import glob
 import json
 import os
+import statistics
 import sys
 
 
@@ -16,15 +18,31 @@ def load(outdir, name):
         return None
 
 
-def medians(doc):
+def medians(doc, aggregate="median"):
     """run_name -> the median aggregate entry (or the single run when not repeated)."""
     found = {}
     for b in (doc or {}).get("benchmarks", []):
         name = b.get("run_name", b["name"])
-        if b.get("aggregate_name") == "median" or (
+        if b.get("aggregate_name") == aggregate or (
                 b.get("run_type") == "iteration" and name not in found):
             found[name] = b
     return found
+
+
+def process_figures(outdir):
+    """The program sessions taken together: the median session by CPU, and the largest peak."""
+    sessions = [load(outdir, os.path.basename(p))
+                for p in sorted(glob.glob(os.path.join(outdir, "process-*.json")))]
+    sessions = [s for s in sessions if s]
+    if not sessions:
+        return None, 0
+    by_cpu = sorted(sessions, key=lambda s: s["cpu_percent_of_core"])
+    median = dict(by_cpu[(len(by_cpu) - 1) // 2])
+    median["peak_rss_kb"] = max(s["peak_rss_kb"] for s in sessions)
+    median["cpu_percent_all"] = [s["cpu_percent_of_core"] for s in sessions]
+    median["rss_growth_kb"] = statistics.median(
+        s["rss_last_part_kb"] - s["rss_first_part_kb"] for s in sessions)
+    return median, len(sessions)
 
 
 def in_unit(b, unit):
@@ -46,13 +64,15 @@ def main():
     com = medians(load(outdir, "component.json"))
     live = medians(load(outdir, "live.json"))
     mea = medians(load(outdir, "measurement.json"))
-    proc = load(outdir, "process.json")
+    proc, sessions = process_figures(outdir)
     machine = load(outdir, "machine.json") or {}
 
     b = dec.get("BM_DecodeFrame")
+    best = medians(load(outdir, "decoder.json"), "min").get("BM_DecodeFrame")
     if b:
         ns = in_unit(b, "ns")
-        row("Decoder, one frame", f"{ns:.1f} ns", "<= 100 ns", ns <= 100)
+        row("Decoder, one frame", f"{ns:.1f} ns (fastest repetition {in_unit(best or b, 'ns'):.1f} ns)",
+            "<= 100 ns", ns <= 100)
     else:
         row("Decoder, one frame", "no result", "<= 100 ns", False)
 
@@ -105,13 +125,14 @@ def main():
 
     if proc:
         cpu = proc["cpu_percent_of_core"]
+        every = ", ".join(f"{c:.2f}" for c in proc["cpu_percent_all"])
         row(f"Program CPU, {proc['seconds']:.0f} s, 2 meters + run",
-            f"{cpu:.2f}% of one core ({proc['cpu_seconds']:.2f} s)", "<= 1% of one core", cpu <= 1)
+            f"{cpu:.2f}% of one core (sessions: {every})", "<= 1% of one core", cpu <= 1)
         peak = proc["peak_rss_kb"] / 1024
-        first, last = proc["rss_first_part_kb"] / 1024, proc["rss_last_part_kb"] / 1024
-        # Flat: the last part of the session within 1 MB of the first.
-        flat = last - first <= 1.0
-        row("Program memory", f"peak {peak:.1f} MB, RSS {first:.1f} -> {last:.1f} MB",
+        growth = proc["rss_growth_kb"] / 1024
+        # Flat: the last sixth of a session within 1 MB of the first sixth.
+        flat = growth <= 1.0
+        row("Program memory", f"peak {peak:.1f} MB, RSS growth {growth:+.1f} MB in a session",
             "<= 80 MB and flat", peak <= 80 and flat)
     else:
         row("Program CPU and memory", "no result", "<= 1% of one core, <= 80 MB flat", False)
@@ -119,7 +140,8 @@ def main():
     reps = machine.get("repetitions", "?")
     print(f"Machine: {machine.get('cpu', '?')}, {machine.get('nproc', '?')} cores, "
           f"load average {machine.get('load', '?')}")
-    print(f"Benchmarks: medians of {reps} repetitions; program figures from one session.")
+    print(f"Benchmarks: medians of {reps} repetitions; program: median of {sessions} sessions "
+          f"(peak: the largest).")
     print()
     widths = [max(len(r[i]) for r in rows + [("What", "Figure", "Goal", "Goal met")])
               for i in range(4)]
