@@ -84,12 +84,15 @@ def main():
     print(f"Soak of {report['seconds']:.0f} s: {report['runs_started']} timed runs started, "
           f"port taken up again {report['port_reopens']} times")
     heap_growth = report["heap_last_part_kb"] - report["heap_first_part_kb"]
-    print(f"CPU {report['cpu_percent_of_core']:.2f}% of one core; heap "
-          f"{report['heap_first_part_kb'] / 1024:.1f} -> {report['heap_last_part_kb'] / 1024:.1f} MB "
-          f"(limit +{HEAP_GROWTH_LIMIT_KB / 1024:.0f} MB); RSS "
+    if report["heap_samples"] >= 2:
+        heap = (f"heap {report['heap_first_part_kb'] / 1024:.1f} -> "
+                f"{report['heap_last_part_kb'] / 1024:.1f} MB (limit +{HEAP_GROWTH_LIMIT_KB / 1024:.0f} MB)")
+    else:
+        heap = "heap not judged (too short: sampled every 10 s from the end of the second run)"
+    print(f"CPU {report['cpu_percent_of_core']:.2f}% of one core; {heap}; RSS "
           f"{report['rss_first_part_kb'] / 1024:.1f} -> {report['rss_last_part_kb'] / 1024:.1f} MB, "
           f"peak {report['peak_rss_kb'] / 1024:.1f} MB")
-    if heap_growth > HEAP_GROWTH_LIMIT_KB:
+    if report["heap_samples"] >= 2 and heap_growth > HEAP_GROWTH_LIMIT_KB:
         failures.append(f"the heap grew by {heap_growth / 1024:.1f} MB")
     for n in (1, 2):
         meter = report[f"meter{n}"]

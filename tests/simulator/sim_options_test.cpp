@@ -14,14 +14,13 @@ ParseResult parse(std::vector<std::string> args)
 
 TEST(SimOptions, MetersTakeTheOptionsThatFollowThem)
 {
-    const ParseResult r = parse(
-        {"--port-dir",     "/tmp/p", "--seed",         "7",     "--fault-log",    "/tmp/f",
-         "--meter",        "3",
-         "--function",     "OHM",    "--range",        "kOM:2", "--ramp",         "0,30000,10",
-         "--interval",     "500",    "--drop",         "0.1",   "--duplicate",    "0.2",
-         "--garbage",      "2,5",    "--start-offset", "6",     "--unplug-after", "4",
-         "--replug-after", "1.5",    "--meter",        "4",     "--list",         "1,2,3",
-         "--step",         "0.5",    "--function",     "DmA"});
+    const ParseResult r =
+        parse({"--port-dir",     "/tmp/p",     "--seed",         "7",   "--fault-log",    "/tmp/f",
+               "--meter",        "3",          "--function",     "OHM", "--range",        "kOM:2",
+               "--ramp",         "0,30000,10", "--interval",     "500", "--drop",         "0.1",
+               "--duplicate",    "0.2",        "--garbage",      "2,5", "--start-offset", "6",
+               "--unplug-after", "4",          "--replug-after", "1.5", "--meter",        "4",
+               "--list",         "1,2,3",      "--step",         "0.5", "--function",     "DmA"});
     ASSERT_EQ(r.error, "");
     EXPECT_EQ(r.options.portDirectory, "/tmp/p");
     EXPECT_EQ(r.options.seed, 7U);

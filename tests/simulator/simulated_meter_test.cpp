@@ -7,8 +7,8 @@
 #include <filesystem>
 #include <gtest/gtest.h>
 #include <sstream>
-#include <utility>
 #include <unistd.h>
+#include <utility>
 
 namespace metersim {
 namespace {

@@ -36,8 +36,8 @@ bool SimulatedMeter::plug(double now, std::string* error, std::ostream& log)
     queued_.clear();
     nextFrameAt_ = now;
     lineAt_ = now;
-    log << "meter " << setup_.port << ": " << port_.devicePath() << " linked as " << port_.linkPath()
-        << " (" << setup_.function << ", "
+    log << "meter " << setup_.port << ": " << port_.devicePath() << " linked as "
+        << port_.linkPath() << " (" << setup_.function << ", "
         << (setup_.range ? quorvel::rangeName(*setup_.range) : std::string("auto range")) << ", "
         << setup_.profile.describe() << ")" << std::endl;
     return true;
@@ -60,7 +60,8 @@ void SimulatedMeter::logFault(const char* what, double lineSeconds)
 {
     if (faultLog_ == nullptr)
         return;
-    const auto ms = static_cast<long long>(std::llround(lineSeconds * 1000.0 + faultClockOffsetMs_));
+    const auto ms =
+        static_cast<long long>(std::llround(lineSeconds * 1000.0 + faultClockOffsetMs_));
     *faultLog_ << setup_.port << ' ' << ms << ' ' << what << std::endl;
 }
 
@@ -79,7 +80,7 @@ std::vector<std::uint8_t> SimulatedMeter::frameBytes(double seconds)
     const double value = setup_.profile.at(seconds);
     const quorvel::MeterRange range =
         setup_.range ? *setup_.range
-                    : quorvel::autoRange(setup_.function, value).value_or(quorvel::MeterRange{});
+                     : quorvel::autoRange(setup_.function, value).value_or(quorvel::MeterRange{});
     const auto reading = quorvel::encodeReading(range, value);
     if (!reading)
         return out;

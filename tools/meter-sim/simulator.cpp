@@ -20,6 +20,12 @@ double nowSeconds()
     return duration<double>(steady_clock::now().time_since_epoch()).count();
 }
 
+double wallClockMs()
+{
+    using namespace std::chrono;
+    return duration<double, std::milli>(system_clock::now().time_since_epoch()).count();
+}
+
 void sleepFor(double seconds)
 {
     if (seconds <= 0)
@@ -49,11 +55,8 @@ int Simulator::run(const volatile std::sig_atomic_t* stop, std::ostream& log, st
     }
     std::vector<std::unique_ptr<SimulatedMeter>> meters;
     const double start = nowSeconds();
-    const double wallClockOffsetMs =
-        std::chrono::duration<double, std::milli>(
-            std::chrono::system_clock::now().time_since_epoch())
-            .count() -
-        start * 1000.0;
+    // Faults are logged in wall-clock time, to be laid beside what the program saw.
+    const double wallClockOffsetMs = wallClockMs() - start * 1000.0;
     for (const MeterSetup& setup : options_.meters) {
         auto meter = std::make_unique<SimulatedMeter>(setup, directory, options_.seed);
         if (faultLog.is_open())

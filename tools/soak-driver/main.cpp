@@ -24,9 +24,9 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <malloc.h>
 #include <optional>
 #include <set>
-#include <malloc.h>
 #include <sys/resource.h>
 #include <vector>
 
@@ -119,7 +119,8 @@ struct BoxRecord
             longestGapMs = std::max(longestGapMs, nowMs - lastChangeMs);
         // A frame takes 58 ms at 2400 baud; the same value twice running pauses the box too.
         if (lastShownWallMs >= 0 && wallMs - lastShownWallMs > 3 * 58)
-            gaps.append(QJsonArray{static_cast<double>(lastShownWallMs), static_cast<double>(wallMs)});
+            gaps.append(
+                QJsonArray{static_cast<double>(lastShownWallMs), static_cast<double>(wallMs)});
         if (firstShownWallMs < 0)
             firstShownWallMs = wallMs;
         lastShownWallMs = wallMs;
@@ -209,8 +210,9 @@ int main(int argc, char** argv)
     QTimer watch;
     QObject::connect(&watch, &QTimer::timeout, [&] {
         rssKb.push_back(statusKb("VmRSS"));
-        // From the end of the first run on, when every window has been built and shown once.
-        if (runsStarted > 1 && heapCountdown-- == 0) {
+        // From the end of the second run on: by then every window has been built, shown and
+        // shown again, and the heap has settled.
+        if (runsStarted > 2 && heapCountdown-- == 0) {
             heapKb.push_back(heapInUseKb());
             heapCountdown = 9;
         }
@@ -258,6 +260,7 @@ int main(int argc, char** argv)
         {QStringLiteral("rss_last_part_kb"), lastPart(rssKb)},
         {QStringLiteral("heap_first_part_kb"), firstPart(heapKb)},
         {QStringLiteral("heap_last_part_kb"), lastPart(heapKb)},
+        {QStringLiteral("heap_samples"), static_cast<double>(heapKb.size())},
         {QStringLiteral("start_ms"), static_cast<double>(startWallMs)},
         {QStringLiteral("peak_rss_kb"), static_cast<double>(statusKb("VmHWM"))},
         {QStringLiteral("runs_started"), static_cast<double>(runsStarted)},
