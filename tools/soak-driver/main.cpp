@@ -28,6 +28,7 @@
 #include <optional>
 #include <set>
 #include <sys/resource.h>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -107,7 +108,9 @@ struct BoxRecord
     qint64 longestGapMs = 0;
     qint64 firstShownWallMs = -1;
     qint64 lastShownWallMs = -1;
-    QJsonArray gaps; // [from, to] in wall-clock milliseconds
+    // [from, to] in wall-clock milliseconds. Reserved up front (a pause is at least three frames
+    // long) so that the record does not show up as growth of the heap it measures.
+    std::vector<std::pair<qint64, qint64>> gaps;
 
     void shown(const QString& text, qint64 nowMs)
     {
@@ -119,8 +122,7 @@ struct BoxRecord
             longestGapMs = std::max(longestGapMs, nowMs - lastChangeMs);
         // A frame takes 58 ms at 2400 baud; the same value twice running pauses the box too.
         if (lastShownWallMs >= 0 && wallMs - lastShownWallMs > 3 * 58)
-            gaps.append(
-                QJsonArray{static_cast<double>(lastShownWallMs), static_cast<double>(wallMs)});
+            gaps.emplace_back(lastShownWallMs, wallMs);
         if (firstShownWallMs < 0)
             firstShownWallMs = wallMs;
         lastShownWallMs = wallMs;
@@ -140,10 +142,13 @@ struct BoxRecord
         QJsonArray bad;
         for (const QString& t : unexpected)
             bad.append(t);
+        QJsonArray pauses;
+        for (const auto& [from, to] : gaps)
+            pauses.append(QJsonArray{static_cast<double>(from), static_cast<double>(to)});
         return {{QStringLiteral("changes"), static_cast<double>(changes)},
                 {QStringLiteral("longest_gap_ms"), static_cast<double>(longestGapMs)},
                 {QStringLiteral("first_shown_ms"), static_cast<double>(firstShownWallMs)},
-                {QStringLiteral("gaps"), gaps},
+                {QStringLiteral("gaps"), pauses},
                 {QStringLiteral("unexpected"), bad}};
     }
 };
@@ -177,6 +182,9 @@ int main(int argc, char** argv)
             return 2;
         }
     }
+
+    for (BoxRecord& box : boxes)
+        box.gaps.reserve(static_cast<std::size_t>(std::max(0.0, seconds)) * 6 + 64);
 
     DriverDialogs dialogs(runSeconds);
     pelmora::MeasureController::Options options;
