@@ -37,7 +37,7 @@ std::string portDirectory()
     return (fs::path(config) / "pelmora" / "ports").string();
 }
 
-PortDevice inspectDevice(int port, const std::string& path)
+PortDevice examineDevice(int port, const std::string& path)
 {
     PortDevice device;
     device.port = port;
@@ -62,9 +62,9 @@ PortDevice resolvePort(int port)
     const fs::path entry = fs::path(portDirectory()) / ("COM" + std::to_string(port));
     std::error_code ec;
     if (fs::exists(fs::symlink_status(entry, ec)))
-        return inspectDevice(port, entry.string());
+        return examineDevice(port, entry.string());
     const std::string usb = "/dev/ttyUSB" + std::to_string(port - 1);
-    return inspectDevice(port, present(usb) ? usb : "/dev/ttyS" + std::to_string(port - 1));
+    return examineDevice(port, present(usb) ? usb : "/dev/ttyS" + std::to_string(port - 1));
 #endif
 }
 

@@ -26,6 +26,6 @@ std::string portDirectory();
 PortDevice resolvePort(int port);
 
 // The same entry looked at again (it may have gone, or a link may point elsewhere now).
-PortDevice inspectDevice(int port, const std::string& path);
+PortDevice examineDevice(int port, const std::string& path);
 
 } // namespace pelmora

@@ -156,7 +156,7 @@ int SerialCommControl::inBufferCount()
 
 CommResult SerialCommControl::openDevice(int port, const std::string& entry)
 {
-    const PortDevice device = inspectDevice(port, entry);
+    const PortDevice device = examineDevice(port, entry);
     const QString label = labelOf(port, device);
     if (!device.exists)
         return CommResult::failure(tr("%1: no such device").arg(label));

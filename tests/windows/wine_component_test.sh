@@ -1,18 +1,18 @@
 #!/usr/bin/env bash
 # quorvel.dll from the Windows cross build, under Wine in a prefix of its own: registration by
-# regsvr32, what a COM client sees of the file and of its objects (quorvel-inspect.exe against
-# EXPECTED_INSPECT), creation by "Quorvel.FtClass1" with late-bound calls from
+# regsvr32, what a COM client sees of the file and of its objects (quorvel-probe.exe against
+# EXPECTED_PROBE), creation by "Quorvel.FtClass1" with late-bound calls from
 # quorvel-decode.exe matching the Linux build line for line, and unregistration.
 #
-#   wine_component_test.sh WINDOWS_BUILD LINUX_DECODE LINUX_REGSVR LINUX_LIBRARY FRAMES EXPECTED_INSPECT
+#   wine_component_test.sh WINDOWS_BUILD LINUX_DECODE LINUX_REGSVR LINUX_LIBRARY FRAMES EXPECTED_PROBE
 #
 # Exits 77 (skipped) when Wine or the Windows build is missing.
 set -euo pipefail
 
-windows_build=$1 linux_decode=$2 linux_regsvr=$3 linux_library=$4 frames=$5 expected_inspect=$6
+windows_build=$1 linux_decode=$2 linux_regsvr=$3 linux_library=$4 frames=$5 expected_probe=$6
 dll=$windows_build/decoder/component/quorvel.dll
 decode_exe=$windows_build/tools/quorvel-decode/quorvel-decode.exe
-inspect_exe=$windows_build/tools/quorvel-inspect/quorvel-inspect.exe
+probe_exe=$windows_build/tools/quorvel-probe/quorvel-probe.exe
 clsid='{8CC8931B-B658-4BFD-8AC7-DB0C9615153F}'
 typelib='{AFE594B2-D481-4ABA-BAD7-2C2CD1407478}'
 iid='{A76BEE06-B2CD-4568-8433-435160C50016}'
@@ -21,7 +21,7 @@ if ! command -v wine >/dev/null || ! command -v wineserver >/dev/null; then
   echo "SKIP: Wine is not installed (scripts/test installs it)"
   exit 77
 fi
-for f in "$dll" "$decode_exe" "$inspect_exe"; do
+for f in "$dll" "$decode_exe" "$probe_exe"; do
   if [ ! -f "$f" ]; then
     echo "SKIP: $f is not built (cmake --preset mingw64 && cmake --build --preset mingw64)"
     exit 77
@@ -76,11 +76,11 @@ registry_has "HKCR\\Interface\\$iid\\TypeLib" | grep -q "$typelib" || fail "inte
 [ "$failures" -eq 0 ] && pass "registry entries"
 
 # --- type library, resources, version information, both ways of calling ---
-if win "$inspect_exe" "$dll" >"$work/inspect.txt" &&
-  diff -u "$expected_inspect" "$work/inspect.txt"; then
+if win "$probe_exe" "$dll" >"$work/probe.txt" &&
+  diff -u "$expected_probe" "$work/probe.txt"; then
   pass "type library, resources, version information and calls as expected"
 else
-  fail "quorvel-inspect differs from $expected_inspect"
+  fail "quorvel-probe differs from $expected_probe"
 fi
 
 # --- the same frames through the Linux component and through the Windows one ---

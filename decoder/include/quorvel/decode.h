@@ -26,7 +26,7 @@ struct ByteElements
     std::int64_t lowerBound = 0;
 };
 
-// Everything one call produces; the intermediate texts are kept for inspection.
+// Everything one call produces; the intermediate texts are kept for examination.
 struct Decoded
 {
     DecodeError error = DecodeError::None;

@@ -1,4 +1,4 @@
-#include "inspect.h"
+#include "probe.h"
 
 #include "quorvel/component.h"
 
@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-namespace quorvel::inspect {
+namespace quorvel::probe {
 namespace {
 
 std::string narrow(const wchar_t* text, std::size_t length)
@@ -309,7 +309,7 @@ int describeTypeLibrary(const std::wstring& file, std::ostream& out, std::ostrea
 {
     Ref<ITypeLib> library;
     if (const HRESULT hr = LoadTypeLibEx(file.c_str(), REGKIND_NONE, &library.p); FAILED(hr)) {
-        err << "quorvel-inspect: no type library: " << hex(static_cast<unsigned long>(hr), 8)
+        err << "quorvel-probe: no type library: " << hex(static_cast<unsigned long>(hr), 8)
             << "\n";
         return 1;
     }
@@ -596,7 +596,7 @@ int describeComponent(const std::wstring& file, std::ostream& out, std::ostream&
     // Resources only: none of the component's code runs.
     HMODULE module = LoadLibraryExW(file.c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE);
     if (module == nullptr) {
-        err << "quorvel-inspect: cannot open " << narrow(file.c_str()) << "\n";
+        err << "quorvel-probe: cannot open " << narrow(file.c_str()) << "\n";
         return 1;
     }
     int rc = describeTypeLibrary(file, out, err);
@@ -607,11 +607,11 @@ int describeComponent(const std::wstring& file, std::ostream& out, std::ostream&
     // Now the code: the class object, objects, both ways of calling ConvertTypeC.
     module = LoadLibraryW(file.c_str());
     if (module == nullptr) {
-        err << "quorvel-inspect: cannot load " << narrow(file.c_str()) << "\n";
+        err << "quorvel-probe: cannot load " << narrow(file.c_str()) << "\n";
         return 1;
     }
     rc |= describeCalls(module, out);
     return rc;
 }
 
-} // namespace quorvel::inspect
+} // namespace quorvel::probe

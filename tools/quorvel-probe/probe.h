@@ -6,9 +6,9 @@
 #include <iosfwd>
 #include <string>
 
-namespace quorvel::inspect {
+namespace quorvel::probe {
 
 // Returns 0, or 1 after writing to `err` why the file could not be read.
 int describeComponent(const std::wstring& file, std::ostream& out, std::ostream& err);
 
-} // namespace quorvel::inspect
+} // namespace quorvel::probe
