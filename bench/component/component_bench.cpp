@@ -7,7 +7,6 @@
 #include "quorvel/decode.h"
 #include "quorvel/frame_builder.h"
 
-#include <algorithm>
 #include <benchmark/benchmark.h>
 #include <cstdlib>
 #include <filesystem>
@@ -74,13 +73,6 @@ BenchRegistry& registry()
     return r;
 }
 
-// On a shared machine the median moves with the neighbours; the fastest repetition shows what
-// the code itself costs.
-double fastest(const std::vector<double>& times)
-{
-    return *std::min_element(times.begin(), times.end());
-}
-
 void BM_DirectDecode(benchmark::State& state)
 {
     const auto frames = realisticMix();
@@ -93,7 +85,7 @@ void BM_DirectDecode(benchmark::State& state)
     }
     state.SetItemsProcessed(state.iterations());
 }
-BENCHMARK(BM_DirectDecode)->ComputeStatistics("min", fastest);
+BENCHMARK(BM_DirectDecode);
 
 // The whole per-frame path of the program's receive handler.
 void BM_ComponentPerFrame(benchmark::State& state)
@@ -111,7 +103,7 @@ void BM_ComponentPerFrame(benchmark::State& state)
     }
     state.SetItemsProcessed(state.iterations());
 }
-BENCHMARK(BM_ComponentPerFrame)->ComputeStatistics("min", fastest);
+BENCHMARK(BM_ComponentPerFrame);
 
 // Its first half alone: resolve the identifier, create the object, release it.
 void BM_CreateAndRelease(benchmark::State& state)

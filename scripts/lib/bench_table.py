@@ -18,8 +18,8 @@ def load(outdir, name):
         return None
 
 
-def medians(doc, aggregate="median"):
-    """run_name -> the median aggregate entry (or the single run when not repeated)."""
+def aggregates(doc, aggregate="median"):
+    """run_name -> that aggregate's entry (or the single run when not repeated)."""
     found = {}
     for b in (doc or {}).get("benchmarks", []):
         name = b.get("run_name", b["name"])
@@ -60,15 +60,16 @@ def row(what, figure, goal, met):
 
 def main():
     outdir = sys.argv[1]
-    dec = medians(load(outdir, "decoder.json"))
-    com = medians(load(outdir, "component.json"))
-    live = medians(load(outdir, "live.json"))
-    mea = medians(load(outdir, "measurement.json"))
+    dec_doc = load(outdir, "decoder.json")
+    dec = aggregates(dec_doc)
+    com = aggregates(load(outdir, "component.json"))
+    live = aggregates(load(outdir, "live.json"))
+    mea = aggregates(load(outdir, "measurement.json"))
     proc, sessions = process_figures(outdir)
     machine = load(outdir, "machine.json") or {}
 
     b = dec.get("BM_DecodeFrame")
-    best = medians(load(outdir, "decoder.json"), "min").get("BM_DecodeFrame")
+    best = aggregates(dec_doc, "min").get("BM_DecodeFrame")
     if b:
         ns = in_unit(b, "ns")
         row("Decoder, one frame", f"{ns:.1f} ns (fastest repetition {in_unit(best or b, 'ns'):.1f} ns)",

@@ -104,29 +104,25 @@ struct BoxRecord
     std::vector<double> expected; // empty: anything goes
     long changes = 0;
     std::set<QString> unexpected;
-    qint64 lastChangeMs = -1;
     qint64 longestGapMs = 0;
-    qint64 firstShownWallMs = -1;
     qint64 lastShownWallMs = -1;
     // [from, to] in wall-clock milliseconds. Reserved up front (a pause is at least three frames
     // long) so that the record does not show up as growth of the heap it measures.
     std::vector<std::pair<qint64, qint64>> gaps;
 
-    void shown(const QString& text, qint64 nowMs)
+    void shown(const QString& text)
     {
         if (text.isEmpty())
             return;
         ++changes;
         const qint64 wallMs = QDateTime::currentMSecsSinceEpoch();
-        if (lastChangeMs >= 0)
-            longestGapMs = std::max(longestGapMs, nowMs - lastChangeMs);
-        // A frame takes 58 ms at 2400 baud; the same value twice running pauses the box too.
-        if (lastShownWallMs >= 0 && wallMs - lastShownWallMs > 3 * 58)
-            gaps.emplace_back(lastShownWallMs, wallMs);
-        if (firstShownWallMs < 0)
-            firstShownWallMs = wallMs;
+        if (lastShownWallMs >= 0) {
+            longestGapMs = std::max(longestGapMs, wallMs - lastShownWallMs);
+            // A frame takes 58 ms at 2400 baud; the same value twice running pauses the box too.
+            if (wallMs - lastShownWallMs > 3 * 58)
+                gaps.emplace_back(lastShownWallMs, wallMs);
+        }
         lastShownWallMs = wallMs;
-        lastChangeMs = nowMs;
         if (expected.empty())
             return;
         const std::optional<double> v = pelmora::strictNumber(text.toStdString());
@@ -147,7 +143,6 @@ struct BoxRecord
             pauses.append(QJsonArray{static_cast<double>(from), static_cast<double>(to)});
         return {{QStringLiteral("changes"), static_cast<double>(changes)},
                 {QStringLiteral("longest_gap_ms"), static_cast<double>(longestGapMs)},
-                {QStringLiteral("first_shown_ms"), static_cast<double>(firstShownWallMs)},
                 {QStringLiteral("gaps"), pauses},
                 {QStringLiteral("unexpected"), bad}};
     }
@@ -198,7 +193,7 @@ int main(int argc, char** argv)
     QLineEdit* values[2] = {controller.ui().txtValue1, controller.ui().txtValue2};
     for (int n = 0; n < 2; ++n)
         QObject::connect(values[n], &QLineEdit::textChanged, values[n],
-                         [&, n](const QString& text) { boxes[n].shown(text, clock.elapsed()); });
+                         [&, n](const QString& text) { boxes[n].shown(text); });
 
     controller.ui().cmdPortSet->click();
     if (!controller.MSComm1().portOpen() || !controller.MSComm2().portOpen()) {
@@ -211,7 +206,6 @@ int main(int argc, char** argv)
 
     long runsStarted = 1;
     long reopens = 0;
-    const qint64 startWallMs = QDateTime::currentMSecsSinceEpoch();
     std::vector<long> rssKb;
     std::vector<long> heapKb;
     int heapCountdown = 0;
@@ -269,7 +263,6 @@ int main(int argc, char** argv)
         {QStringLiteral("heap_first_part_kb"), firstPart(heapKb)},
         {QStringLiteral("heap_last_part_kb"), lastPart(heapKb)},
         {QStringLiteral("heap_samples"), static_cast<double>(heapKb.size())},
-        {QStringLiteral("start_ms"), static_cast<double>(startWallMs)},
         {QStringLiteral("peak_rss_kb"), static_cast<double>(statusKb("VmHWM"))},
         {QStringLiteral("runs_started"), static_cast<double>(runsStarted)},
         {QStringLiteral("port_reopens"), static_cast<double>(reopens)},
