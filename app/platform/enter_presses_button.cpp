@@ -7,12 +7,15 @@
 namespace pelmora {
 namespace {
 
+// Found by name: the filter's class has no meta-object of its own.
+constexpr const char* kFilterName = "pelmoraEnterPressesFocusedButton";
+
 class EnterPressesFocusedButton : public QObject
 {
 public:
     explicit EnterPressesFocusedButton(QObject* parent) : QObject(parent)
     {
-        setObjectName(QStringLiteral("pelmoraEnterPressesFocusedButton"));
+        setObjectName(QLatin1String(kFilterName));
     }
 
 protected:
@@ -40,8 +43,8 @@ protected:
 void pressFocusedButtonsWithEnter()
 {
     QCoreApplication* app = QCoreApplication::instance();
-    if (app == nullptr ||
-        app->findChild<EnterPressesFocusedButton*>(QString(), Qt::FindDirectChildrenOnly) != nullptr)
+    if (app == nullptr || app->findChild<QObject*>(QLatin1String(kFilterName),
+                                                   Qt::FindDirectChildrenOnly) != nullptr)
         return;
     app->installEventFilter(new EnterPressesFocusedButton(app));
 }

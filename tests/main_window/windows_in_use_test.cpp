@@ -84,6 +84,16 @@ protected:
         QTest::keyClick(QApplication::focusWidget(), key, modifiers);
     }
 
+    // The controls of one window, not of the windows it owns.
+    template <class Control> static QList<Control*> controlsOf(QWidget& top)
+    {
+        QList<Control*> own;
+        for (Control* c : top.findChildren<Control*>())
+            if (c->window() == &top)
+                own << c;
+        return own;
+    }
+
     static QList<QWidget*> allWindows()
     {
         return {&window("frmMeasure"), &window("frmSecond"), &window("frmYmax"),
@@ -132,7 +142,7 @@ TEST_F(WindowsInUse, NoButtonIsADefaultThatEnterPressesFromElsewhere)
 {
     QList<QPushButton*> buttons;
     for (QWidget* top : allWindows())
-        buttons += top->findChildren<QPushButton*>();
+        buttons += controlsOf<QPushButton>(*top);
     ASSERT_EQ(buttons.size(), 5 + 1 + 2 + 2);
     std::vector<std::unique_ptr<QSignalSpy>> spies;
     for (QPushButton* button : buttons) {
@@ -213,30 +223,34 @@ TEST_F(WindowsInUse, LabelsAndButtonsAreReadAsShownTextBoxesSayWhatTheyHold)
     windows << &title;
     int labels = 0, buttons = 0, boxes = 0;
     for (QWidget* top : windows) {
-        for (QLabel* label : top->findChildren<QLabel*>()) {
+        for (QLabel* label : controlsOf<QLabel>(*top)) {
             SCOPED_TRACE(label->objectName().toStdString());
             ++labels;
             EXPECT_EQ(spoken(*label), label->text());
             EXPECT_TRUE(hasJapanese(label->accessibleDescription()));
         }
-        for (QPushButton* button : top->findChildren<QPushButton*>()) {
+        for (QPushButton* button : controlsOf<QPushButton>(*top)) {
             SCOPED_TRACE(button->objectName().toStdString());
             ++buttons;
             EXPECT_EQ(spoken(*button), button->text());
             EXPECT_TRUE(hasJapanese(button->accessibleDescription()));
         }
         QList<QWidget*> holders;
-        for (QLineEdit* box : top->findChildren<QLineEdit*>())
+        for (QLineEdit* box : controlsOf<QLineEdit>(*top))
             if (qobject_cast<QComboBox*>(box->parentWidget()) == nullptr)
                 holders << box;
-        for (QComboBox* combo : top->findChildren<QComboBox*>())
-            holders << combo;
-        for (QListWidget* list : top->findChildren<QListWidget*>())
+        for (QListWidget* list : controlsOf<QListWidget>(*top))
             holders << list;
         for (QWidget* holder : holders) {
             SCOPED_TRACE(holder->objectName().toStdString());
             ++boxes;
             EXPECT_TRUE(hasJapanese(spoken(*holder)));
+        }
+        // A combo box's spoken name is its current text on some platforms; the name of what
+        // it holds is there for the others.
+        for (QComboBox* combo : controlsOf<QComboBox>(*top)) {
+            ++boxes;
+            EXPECT_TRUE(hasJapanese(combo->accessibleName())) << combo->objectName().toStdString();
         }
     }
     EXPECT_GT(labels, 40);
