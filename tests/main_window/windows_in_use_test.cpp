@@ -1,8 +1,7 @@
 // The program's windows as a teacher operates them with the keyboard and hears them through a
 // screen reader: Enter on the focused button, typing into the axis-maximum boxes, and what
 // each control announces.
-#include "fake_comm_control.h"
-#include "measure_controller.h"
+#include "quiet_controller.h"
 #include "scripted_dialogs.h"
 #include "title_window.h"
 
@@ -23,7 +22,6 @@
 namespace {
 
 using pelmora::MeasureController;
-using pelmora::test::FakeCommControl;
 using pelmora::test::ScriptedDialogs;
 
 class WindowsInUse : public ::testing::Test
@@ -31,12 +29,7 @@ class WindowsInUse : public ::testing::Test
 protected:
     void SetUp() override
     {
-        MeasureController::Options options;
-        options.holdTitle = [] {};
-        options.endProgram = [] {};
-        controller = std::make_unique<MeasureController>(
-            [this](QObject* parent) { return std::make_unique<FakeCommControl>(log, parent); },
-            dialogs, std::move(options));
+        controller = pelmora::test::makeQuietController(log, dialogs);
         controller->startUp();
         // Every window of the program, created as the program creates them.
         controller->frmSecond().use();
