@@ -2,9 +2,39 @@
 
 #include "com/client.h"
 
+#include <QCoreApplication>
 #include <span>
 
 namespace pelmora {
+namespace {
+
+// The two errors the decoder raises for a frame it cannot read: subscript out of range and
+// overflow, as the automation runtime numbers them.
+constexpr HRESULT kSubscriptOutOfRange = static_cast<HRESULT>(0x800A0009u);
+constexpr HRESULT kOverflow = static_cast<HRESULT>(0x800A0006u);
+
+// Why a frame was dropped, for the tooltip on the meter's value: in Japanese, with the code
+// for whoever looks further.
+QString failureText(HRESULT hr)
+{
+    const QString code = QString::fromStdString(com::hexStatus(hr));
+    if (hr == kSubscriptOutOfRange || hr == kOverflow)
+        return QCoreApplication::translate("ComponentFrameDecoder",
+                                           "部品がフレームを読み取れませんでした(エラー %1)")
+            .arg(code);
+    const QString progId = QLatin1String(ComponentFrameDecoder::kProgId);
+    // No registration store at all, or none for the identifier or its class.
+    if (hr == HRESULT_FROM_WIN32(ERROR_FILE_NOT_FOUND) || hr == CO_E_CLASSSTRING ||
+        hr == REGDB_E_CLASSNOTREG)
+        return QCoreApplication::translate("ComponentFrameDecoder",
+                                           "部品「%1」が登録されていません(エラー %2)")
+            .arg(progId, code);
+    return QCoreApplication::translate("ComponentFrameDecoder",
+                                       "部品「%1」を呼び出せませんでした(エラー %2)")
+        .arg(progId, code);
+}
+
+} // namespace
 
 std::optional<QString> ComponentFrameDecoder::decode(const QByteArray& frame, QString& why)
 {
@@ -13,7 +43,7 @@ std::optional<QString> ComponentFrameDecoder::decode(const QByteArray& frame, QS
         com::callByName(kProgId, "ConvertTypeC",
                         std::span<const std::uint8_t>(data, static_cast<std::size_t>(frame.size())));
     if (!result.ok()) {
-        why = QString::fromStdString(result.description);
+        why = failureText(result.hr);
         return std::nullopt;
     }
     return QString::fromStdU16String(result.text);

@@ -5,11 +5,22 @@
 #include "component_frame_decoder.h"
 
 #include <QCoreApplication>
+#include <QDebug>
 #include <QDir>
 #include <QFileInfo>
 
 namespace pelmora {
 namespace {
+
+QString tr(const char* text)
+{
+    return QCoreApplication::translate("ComponentRegistration", text);
+}
+
+QString statusText(const com::Status& status)
+{
+    return QString::fromStdString(com::hexStatus(status.hr));
+}
 
 com::Status tryCreate()
 {
@@ -30,8 +41,11 @@ ComponentCheck ensureComponentRegistered(const QStringList& libraries)
         check.ok = true;
         return check;
     }
-    check.description = QStringLiteral("%1: %2").arg(QLatin1String(ComponentFrameDecoder::kProgId),
-                                                     QString::fromStdString(first.description));
+    // The teacher reads Japanese; the object model's own wording goes to the log, for
+    // whoever sets the machine up.
+    const QString progId = QLatin1String(ComponentFrameDecoder::kProgId);
+    qWarning().noquote() << progId << QString::fromStdString(first.description);
+    check.description = tr("「%1」を作れません(エラー %2)。").arg(progId, statusText(first));
 
     bool found = false;
     for (const QString& library : libraries) {
@@ -39,10 +53,15 @@ ComponentCheck ensureComponentRegistered(const QStringList& libraries)
         if (!info.isAbsolute() || !info.isFile())
             continue;
         found = true;
+        const QString file = info.fileName();
+        const QString folder = QDir::toNativeSeparators(info.absolutePath());
         const com::SelfRegistration reg =
             com::callSelfRegistration(info.absoluteFilePath().toStdString(), false);
         if (!reg.status.ok()) {
-            check.description += QLatin1Char('\n') + QString::fromStdString(reg.status.description);
+            qWarning().noquote() << QString::fromStdString(reg.status.description);
+            check.description += QLatin1Char('\n') +
+                                 tr("部品のファイル「%1」(フォルダー「%2」)を登録できません(エラー %3)。")
+                                     .arg(file, folder, statusText(reg.status));
             continue;
         }
         com::refreshRegistrations();
@@ -54,13 +73,16 @@ ComponentCheck ensureComponentRegistered(const QStringList& libraries)
             check.description.clear();
             return check;
         }
-        check.description += QLatin1Char('\n') + QString::fromStdString(again.description);
+        qWarning().noquote() << QString::fromStdString(again.description);
+        check.description +=
+            QLatin1Char('\n') +
+            tr("部品のファイル「%1」(フォルダー「%2」)を登録しましたが、「%3」を作れません(エラー %4)。")
+                .arg(file, folder, progId, statusText(again));
     }
     if (!found)
         check.description +=
-            QLatin1Char('\n') + QCoreApplication::translate("ComponentRegistration",
-                                                            "No component library was found in: %1")
-                                    .arg(libraries.join(QStringLiteral(", ")));
+            QLatin1Char('\n') + tr("部品のファイルが見つかりません。探した場所: %1")
+                                    .arg(QDir::toNativeSeparators(libraries.join(QStringLiteral("、"))));
     return check;
 }
 

@@ -41,7 +41,7 @@ void ReceiveHandler::onComm()
         return;
     }
     if (bytes.size() < kFrameLength) {
-        drop(QCoreApplication::translate("ReceiveHandler", "short frame (%1 bytes)")
+        drop(QCoreApplication::translate("ReceiveHandler", "フレームが短すぎます(%1バイト)")
                  .arg(bytes.size()));
         return;
     }
@@ -55,7 +55,7 @@ void ReceiveHandler::onComm()
     // The number runs from the fifth character to the line end.
     const std::optional<double> value = strictNumber(text->mid(4).toStdString());
     if (!value) {
-        drop(QCoreApplication::translate("ReceiveHandler", "no number in \"%1\"")
+        drop(QCoreApplication::translate("ReceiveHandler", "「%1」に数値がありません")
                  .arg(text->trimmed()));
         return;
     }

@@ -1,5 +1,6 @@
 #include "measure_controller.h"
 
+#include "enter_presses_button.h"
 #include "hold.h"
 #include "line_settings.h"
 #include "picture_box.h"
@@ -20,6 +21,9 @@ MeasureController::MeasureController(const CommFactory& makeComm, Dialogs& dialo
     // exit() rather than quit(): quit() would first ask every other window to close.
     if (!options_.endProgram)
         options_.endProgram = [] { QCoreApplication::exit(0); };
+
+    // In every window of the program, Enter presses the focused button, as on Windows.
+    pressFocusedButtonsWithEnter();
 
     comm1_->setObjectName(QStringLiteral("MSComm1"));
     comm2_->setObjectName(QStringLiteral("MSComm2"));

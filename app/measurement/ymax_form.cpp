@@ -13,6 +13,11 @@ YmaxForm::YmaxForm(QWidget* parent) : QWidget(parent), ui_(std::make_unique<Ui::
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                    Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint |
                    Qt::MSWindowsFixedSizeDialogHint);
+    // The choices are only offered: what is typed stays exactly as typed. Inline completion
+    // would turn a typed "10" into "1000" and "20" into "209", and Enter would add the text
+    // to the choices.
+    for (QComboBox* combo : {ui_->cboYmax1, ui_->cboYmax2, ui_->cboYmax})
+        combo->setCompleter(nullptr);
     connect(ui_->cmdOK, &QPushButton::clicked, this, &YmaxForm::okClicked);
     connect(ui_->cmdCancel, &QPushButton::clicked, this, &YmaxForm::cancelClicked);
 }

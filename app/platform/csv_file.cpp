@@ -71,26 +71,26 @@ CsvFileResult writeNewCsvFile(const QString& folder, const QString& stem, const 
         if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
             if (nameTaken(path))
                 continue;
-            return {path, tr("ファイル「%1」を作れません(%2)。")
-                              .arg(QDir::toNativeSeparators(path), file.errorString())};
+            const QString where = tr("フォルダー「%1」にファイル「%2」を作れません。")
+                                      .arg(QDir::toNativeSeparators(folder), QFileInfo(path).fileName());
+            return {path, QFileInfo(folder).isWritable()
+                              ? where
+                              : where + tr("このフォルダーに書き込む権限がありません。")};
         }
         bool written = file.write(*bytes) == bytes->size() && file.flush();
-        // close() forgets an earlier error, so take the reason first.
-        QString reason = written ? QString() : file.errorString();
         file.close();
-        if (written && file.error() != QFileDevice::NoError) {
-            written = false;
-            reason = file.errorString();
-        }
+        written = written && file.error() == QFileDevice::NoError;
         if (written)
             return {path, {}};
         file.remove();
-        return {path, tr("ファイル「%1」に書き込めません(%2)。書きかけのファイルは消しました。")
-                          .arg(QDir::toNativeSeparators(path), reason)};
+        return {path, tr("フォルダー「%1」のファイル「%2」に書き込めません。ディスクがいっぱいか、"
+                         "取り外された可能性があります。書きかけのファイルは消しました。")
+                          .arg(QDir::toNativeSeparators(folder), QFileInfo(path).fileName())};
     }
     return {dir.filePath(candidateName(stem, 1)),
-            tr("ファイル名「%1」から「%2」まで、全て使われています。")
-                .arg(candidateName(stem, 1), candidateName(stem, kMaxAttempts))};
+            tr("フォルダー「%1」では、ファイル名「%2」から「%3」まで、全て使われています。")
+                .arg(QDir::toNativeSeparators(folder), candidateName(stem, 1),
+                     candidateName(stem, kMaxAttempts))};
 }
 
 } // namespace pelmora

@@ -19,7 +19,8 @@ public:
     virtual QString inputBox(const QString& prompt, const QString& title,
                              const QString& defaultText) = 0;
 
-    // Modal message box; the button pressed (closing the box answers the default button).
+    // Modal message box; the button pressed. Enter answers the default button; closing the box
+    // (Escape, the close box) answers the button that changes nothing: No, or the only OK.
     virtual MessageResult messageBox(const QString& text, const QString& title, MessageIcon icon,
                                      MessageButtons buttons = MessageButtons::Ok,
                                      MessageResult defaultButton = MessageResult::Ok) = 0;

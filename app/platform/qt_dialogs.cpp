@@ -41,7 +41,8 @@ QString QtDialogs::inputBox(const QString& prompt, const QString& title, const Q
     box.setTextValue(defaultText);
     box.setOkButtonText(tr("OK"));
     box.setCancelButtonText(tr("キャンセル"));
-    box.setAccessibleName(tr("入力ボックス"));
+    // A screen reader names the box by its title, as it is shown.
+    box.setAccessibleName(title);
     if (box.exec() != QDialog::Accepted)
         return QString();
     return box.textValue();
@@ -51,28 +52,32 @@ MessageResult QtDialogs::messageBox(const QString& text, const QString& title, M
                                     MessageButtons buttons, MessageResult defaultButton)
 {
     QMessageBox box(qtIcon(icon), title, displayText(text), QMessageBox::NoButton, parent_);
-    box.setAccessibleName(tr("メッセージボックス"));
+    box.setAccessibleName(title);
 
     QPushButton* ok = nullptr;
     QPushButton* yes = nullptr;
     QPushButton* no = nullptr;
     QPushButton* preferred = nullptr;
+    QPushButton* backOut = nullptr;
     if (buttons == MessageButtons::YesNo) {
         yes = box.addButton(tr("はい(&Y)"), QMessageBox::YesRole);
         no = box.addButton(tr("いいえ(&N)"), QMessageBox::NoRole);
         preferred = defaultButton == MessageResult::No ? no : yes;
+        backOut = no;
     } else {
         ok = box.addButton(tr("OK"), QMessageBox::AcceptRole);
         preferred = ok;
+        backOut = ok;
     }
+    // Enter answers the default button. Escape and the close box back out, and backing out
+    // must change nothing: on the exit question a Yes would close the ports and lose a run.
     box.setDefaultButton(preferred);
-    // Escape and the close box answer the default button, as Enter does.
-    box.setEscapeButton(preferred);
+    box.setEscapeButton(backOut);
     box.exec();
 
     const auto* clicked = box.clickedButton();
     if (clicked == nullptr)
-        clicked = preferred;
+        clicked = backOut;
     if (clicked == yes)
         return MessageResult::Yes;
     if (clicked == no)

@@ -72,8 +72,8 @@ CommResult SerialCommControl::setSettings(const QString& settings)
     const auto parsed = SerialSettings::parse(settings);
     if (!parsed)
         return CommResult::failure(
-            tr("Settings \"%1\": expected baud rate, parity, data bits and stop bits, "
-               "such as 2400,N,8,1")
+            tr("通信設定「%1」は使えません。「2400,N,8,1」のように、ボーレート、パリティ、"
+               "データビット、ストップビットを書いてください。")
                 .arg(settings));
     settings_ = *parsed;
     settingsText_ = settings;
@@ -82,8 +82,8 @@ CommResult SerialCommControl::setSettings(const QString& settings)
             port_.setBaudRate(settings_.baudRate) && port_.setParity(settings_.parity) &&
             port_.setDataBits(settings_.dataBits) && port_.setStopBits(settings_.stopBits);
         if (!applied)
-            return CommResult::failure(tr("%1: the settings %2 were refused (%3)")
-                                           .arg(label_, settings, port_.errorString()));
+            return CommResult::failure(
+                tr("%1: 通信設定 %2 が受け入れられませんでした。").arg(label_, settings));
     }
     return CommResult::success();
 }
@@ -99,10 +99,12 @@ CommResult SerialCommControl::setCommPort(int port)
 {
     if (port_.isOpen())
         return CommResult::failure(
-            tr("%1: the port number cannot be changed while the port is open").arg(label_));
+            tr("%1: ポートが開いている間は、ポート番号を変えられません。").arg(label_));
     if (port < 1 || port > MaxPort)
         return CommResult::failure(
-            tr("COM%1: no such port (port numbers are 1 to %2)").arg(port).arg(MaxPort));
+            tr("COM%1: そのようなポートはありません(ポート番号は1～%2です)。")
+                .arg(port)
+                .arg(MaxPort));
     commPort_ = port;
     return CommResult::success();
 }
@@ -114,7 +116,7 @@ CommResult SerialCommControl::setPortOpen(bool open)
         return CommResult::success();
     }
     if (port_.isOpen())
-        return CommResult::failure(tr("%1: the port is already open").arg(label_));
+        return CommResult::failure(tr("%1: ポートは既に開いています。").arg(label_));
     return openDevice(commPort_, resolvePort(commPort_).path);
 }
 
@@ -159,12 +161,12 @@ CommResult SerialCommControl::openDevice(int port, const std::string& entry)
     const PortDevice device = examineDevice(port, entry);
     const QString label = labelOf(port, device);
     if (!device.exists)
-        return CommResult::failure(tr("%1: no such device").arg(label));
+        return CommResult::failure(tr("%1: 装置が見つかりません。").arg(label));
     // Platforms without device files (COMn on Windows) have no canonical path to follow.
     const QString canonical = QFileInfo(QString::fromStdString(device.path)).canonicalFilePath();
     const QString path = canonical.isEmpty() ? QString::fromStdString(device.path) : canonical;
     if (openDevices().contains(path))
-        return CommResult::failure(tr("%1: the port is in use by this program").arg(label));
+        return CommResult::failure(tr("%1: このプログラムが既に使用しています。").arg(label));
 
     // The canonical path names the lock file, so two links to one device share it.
     port_.setPortName(path);
@@ -174,16 +176,16 @@ CommResult SerialCommControl::openDevice(int port, const std::string& entry)
     port_.setStopBits(settings_.stopBits);
     applyFlowControl();
     if (!port_.open(QIODevice::ReadWrite)) {
-        const QString why = port_.errorString();
         switch (port_.error()) {
         case QSerialPort::DeviceNotFoundError:
-            return CommResult::failure(tr("%1: no such device").arg(label));
+            return CommResult::failure(tr("%1: 装置が見つかりません。").arg(label));
         case QSerialPort::PermissionError:
             return CommResult::failure(
-                tr("%1: the port is in use by another program or access is denied (%2)")
-                    .arg(label, why));
+                tr("%1: 他のプログラムが使用中か、アクセスが拒否されました。").arg(label));
         default:
-            return CommResult::failure(tr("%1: the port cannot be opened (%2)").arg(label, why));
+            return CommResult::failure(tr("%1: ポートを開けません(エラー %2)。")
+                                           .arg(label)
+                                           .arg(static_cast<int>(port_.error())));
         }
     }
     openDevices().insert(path);
@@ -328,7 +330,7 @@ void SerialCommControl::recover(bool giveUp)
         emit connectionLost(reopened.description);
         return;
     }
-    emit connectionLost(tr("%1: the device stopped working").arg(label_));
+    emit connectionLost(tr("%1: 装置が動作しなくなりました。").arg(label_));
 }
 
 } // namespace pelmora

@@ -7,6 +7,8 @@ PELMORA_ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
 PELMORA_PACKAGES=(
   build-essential cmake ninja-build pkg-config
   qt6-base-dev qt6-base-dev-tools qt6-serialport-dev libqt6serialport6
+  # The window tests switch the platform's accessibility on, as a running screen reader does.
+  qt6-base-private-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   fonts-noto-cjk
   # scripts/bench reads the benchmarks' JSON output with it.

@@ -85,7 +85,7 @@ protected:
     {
         const QString link = portDir() + QStringLiteral("/COM%1").arg(port);
         EXPECT_EQ(::symlink("/nonexistent/tty", link.toUtf8().constData()), 0);
-        return QStringLiteral("COM%1 (%2 -> /nonexistent/tty): no such device").arg(port).arg(link);
+        return QStringLiteral("COM%1 (%2 -> /nonexistent/tty): 装置が見つかりません。").arg(port).arg(link);
     }
 
     std::vector<std::unique_ptr<metersim::VirtualPort>> meters_;
@@ -197,7 +197,8 @@ TEST_F(PortSetupFlowTest, TheNumberAlreadyOpenForMeter1FailsForMeter2)
     EXPECT_EQ(shown[2].title, Title2);
     EXPECT_EQ(shown[2].icon, MessageIcon::Warning);
     EXPECT_TRUE(shown[2].text.startsWith(QStringLiteral("COM1 ("))) << shown[2].text.toStdString();
-    EXPECT_TRUE(shown[2].text.contains(QStringLiteral("in use"))) << shown[2].text.toStdString();
+    EXPECT_TRUE(shown[2].text.endsWith(QStringLiteral("): このプログラムが既に使用しています。")))
+        << shown[2].text.toStdString();
     EXPECT_TRUE(meter1_->portOpen());
     EXPECT_FALSE(meter2_->portOpen());
 }

@@ -2,6 +2,7 @@
 #include "component_registration.h"
 
 #include <QDir>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <cstdlib>
 #include <gtest/gtest.h>
@@ -53,7 +54,34 @@ TEST_F(ComponentSetup, SaysWhyWhenNothingCanBeRegistered)
         << check.description.toStdString();
     EXPECT_TRUE(check.description.contains(QStringLiteral("nowhere/libquorvel.so")))
         << check.description.toStdString();
+    EXPECT_TRUE(check.description.contains(QStringLiteral("部品のファイルが見つかりません。")))
+        << check.description.toStdString();
     EXPECT_FALSE(QFile::exists(store));
+}
+
+// The start-up box tells the teacher in Japanese which file in which folder failed; the
+// object model's own English wording stays in the log.
+TEST_F(ComponentSetup, AFileThatIsNoComponentIsNamedWithItsFolder)
+{
+    const QString notALibrary = dir.filePath(QStringLiteral("lib/libquorvel.so"));
+    ASSERT_TRUE(QDir(dir.path()).mkpath(QStringLiteral("lib")));
+    QFile file(notALibrary);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("not a library");
+    file.close();
+
+    const ComponentCheck check = ensureComponentRegistered({notALibrary});
+    EXPECT_FALSE(check.ok);
+    const QString folder = QDir::toNativeSeparators(dir.filePath(QStringLiteral("lib")));
+    EXPECT_TRUE(check.description.contains(
+        QStringLiteral("部品のファイル「libquorvel.so」(フォルダー「%1」)を登録できません").arg(folder)))
+        << check.description.toStdString();
+    // Apart from the names of the component, file and folder, nothing English.
+    QString rest = check.description;
+    rest.remove(folder).remove(QStringLiteral("libquorvel.so")).remove(QStringLiteral("Quorvel.FtClass1"));
+    rest.remove(QRegularExpression(QStringLiteral("0x[0-9A-F]{8}")));
+    EXPECT_FALSE(rest.contains(QRegularExpression(QStringLiteral("[A-Za-z]{2,}"))))
+        << check.description.toStdString();
 }
 
 } // namespace

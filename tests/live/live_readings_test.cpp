@@ -197,7 +197,8 @@ TEST_F(UnregisteredComponent, EveryFrameIsDroppedAndTheValueSaysWhy)
     const QString tip = ui().txtValue1->toolTip();
     EXPECT_TRUE(tip.startsWith(QStringLiteral("受信できなかったフレーム: 1 (")))
         << tip.toStdString();
-    EXPECT_TRUE(tip.contains(QStringLiteral("nothing is registered"))) << tip.toStdString();
+    EXPECT_EQ(tip, QStringLiteral("受信できなかったフレーム: 1 (部品「Quorvel.FtClass1」が登録されて"
+                                  "いません(エラー 0x80070002))"));
 
     send(*meter2, meterFrame("DmA", 250));
     ASSERT_TRUE(waitFor([&] { return !ui().txtValue2->toolTip().isEmpty(); }));

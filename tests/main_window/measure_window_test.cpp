@@ -1,3 +1,4 @@
+#include "accessible_texts.h"
 #include "measure_window.h"
 #include "window_placement.h"
 
@@ -167,17 +168,14 @@ TEST_F(MeasureWindowTest, FacesAndColoursThatCarryMeaning)
     EXPECT_TRUE(window.windowFlags() & Qt::WindowCloseButtonHint);
 }
 
-TEST_F(MeasureWindowTest, EveryControlHasItsOwnJapaneseAccessibleName)
+TEST_F(MeasureWindowTest, EveryControlSaysInJapaneseWhatItIs)
 {
     std::set<QString> names;
     auto check = [&](const char* objectName) {
         auto* widget = find<QWidget>(objectName);
         ASSERT_NE(widget, nullptr) << objectName;
-        const QString name = widget->accessibleName();
-        EXPECT_FALSE(name.isEmpty()) << objectName;
-        EXPECT_TRUE(std::any_of(name.begin(), name.end(), [](QChar c) {
-            return c.unicode() >= 0x3000;
-        })) << objectName;
+        const QString name = pelmora::test::whatItIs(*widget);
+        EXPECT_TRUE(pelmora::test::saysInJapaneseWhatItIs(*widget)) << objectName;
         EXPECT_TRUE(names.insert(name).second) << objectName << " repeats " << name.toStdString();
     };
     for (const Control& c : controls)

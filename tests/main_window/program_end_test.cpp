@@ -8,6 +8,7 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QMessageBox>
+#include <QTest>
 #include <QTimer>
 #include <gtest/gtest.h>
 
@@ -60,6 +61,68 @@ TEST(ProgramEnd, YesInTheRealBoxLeavesTheEventLoopWithoutClosingOtherWindows)
     EXPECT_EQ(log, QStringList({"MSComm1.PortOpen=0"}));
     EXPECT_EQ(other.closeEvents, 0);
     EXPECT_TRUE(controller.window().isVisible()) << "ended without closing the main window";
+}
+
+// The exit question in a real box: Enter answers Yes; Escape and the close box back out,
+// and backing out changes nothing: the open port stays open and the program runs on.
+TEST(ProgramEnd, OnlyYesEndsTheProgramBackingOutOfTheQuestionChangesNothing)
+{
+    enum class Way { Escape, CloseBox, Return, KeypadEnter };
+    struct Case
+    {
+        Way way;
+        bool ends;
+    };
+    for (const Case c : {Case{Way::Escape, false}, Case{Way::CloseBox, false},
+                         Case{Way::Return, true}, Case{Way::KeypadEnter, true}}) {
+        SCOPED_TRACE(static_cast<int>(c.way));
+        QStringList log;
+        pelmora::QtDialogs dialogs;
+        pelmora::MeasureController::Options options;
+        options.holdTitle = [] {};
+        int ends = 0;
+        options.endProgram = [&ends] { ++ends; };
+        pelmora::MeasureController controller(
+            [&log](QObject* parent) { return std::make_unique<FakeCommControl>(log, parent); },
+            dialogs, std::move(options));
+        controller.startUp();
+        static_cast<FakeCommControl&>(controller.MSComm1()).open = true;
+        log.clear();
+
+        QString question;
+        QTimer answer;
+        QObject::connect(&answer, &QTimer::timeout, [&] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            if (box == nullptr)
+                return;
+            answer.stop();
+            question = box->text();
+            // Keys go where the user's keys go: to the focused button of the box.
+            QWidget* focus = QApplication::focusWidget();
+            QWidget* target = focus != nullptr && focus->window() == box ? focus : box;
+            switch (c.way) {
+            case Way::Escape:
+                QTest::keyClick(target, Qt::Key_Escape);
+                break;
+            case Way::CloseBox:
+                box->close();
+                break;
+            case Way::Return:
+                QTest::keyClick(target, Qt::Key_Return);
+                break;
+            case Way::KeypadEnter:
+                QTest::keyClick(target, Qt::Key_Enter, Qt::KeypadModifier);
+                break;
+            }
+        });
+        answer.start(10);
+        controller.window().findChild<QAbstractButton*>("cmdEnd")->click();
+
+        EXPECT_EQ(question, QStringLiteral("プログラムを終了しますか?"));
+        EXPECT_EQ(ends, c.ends ? 1 : 0);
+        EXPECT_EQ(log, c.ends ? QStringList({"MSComm1.PortOpen=0"}) : QStringList());
+        EXPECT_EQ(controller.MSComm1().portOpen(), !c.ends);
+    }
 }
 
 } // namespace

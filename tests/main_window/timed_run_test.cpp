@@ -2,6 +2,7 @@
 #include "fake_per_second_lists.h"
 #include "graph.h"
 #include "measure_controller.h"
+#include "quiet_controller.h"
 #include "picture_box.h"
 #include "result_form.h"
 #include "scripted_dialogs.h"
@@ -24,8 +25,8 @@
 namespace pelmora {
 namespace {
 
-using test::FakeCommControl;
 using test::FakePerSecondLists;
+using test::makeQuietController;
 using test::ScriptedDialogs;
 using test::ShownBox;
 
@@ -59,12 +60,7 @@ class TimedRunTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        MeasureController::Options options;
-        options.holdTitle = [] {};
-        options.endProgram = [] {};
-        controller = std::make_unique<MeasureController>(
-            [this](QObject* parent) { return std::make_unique<FakeCommControl>(log, parent); },
-            dialogs, std::move(options));
+        controller = makeQuietController(log, dialogs);
         controller->setPerSecondLists([this]() -> PerSecondLists& { return lists; });
         // Whole pixels per unit, as in the graph tests.
         for (GraphId id : kGraphs)

@@ -1,3 +1,4 @@
+#include "accessible_texts.h"
 #include "title_window.h"
 #include "window_placement.h"
 
@@ -24,7 +25,7 @@ TEST(TitleWindow, LabelsTopToBottomOnAYellowBorderlessWindow)
     for (std::size_t i = 0; i < std::size(topToBottom); ++i) {
         SCOPED_TRACE(topToBottom[i]->objectName().toStdString());
         EXPECT_FALSE(topToBottom[i]->text().isEmpty());
-        EXPECT_FALSE(topToBottom[i]->accessibleName().isEmpty());
+        EXPECT_TRUE(pelmora::test::saysInJapaneseWhatItIs(*topToBottom[i]));
         if (i > 0) {
             EXPECT_GT(topToBottom[i]->y(), topToBottom[i - 1]->y());
         }

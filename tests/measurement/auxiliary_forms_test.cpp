@@ -1,5 +1,6 @@
 // The per-second values window and the axis-maximum dialog on their own: what they hold when
 // created, the lists as the run and the save use them, and the dialog's load handling.
+#include "accessible_texts.h"
 #include "second_form.h"
 #include "ymax_form.h"
 #include "ymax_handler.h"
@@ -26,7 +27,7 @@ void expectAccessibleNames(const QWidget& window)
             // The combo's own line edit is named through its combo.
             if (qobject_cast<const QComboBox*>(control->parentWidget()))
                 continue;
-            EXPECT_FALSE(control->accessibleName().isEmpty())
+            EXPECT_TRUE(test::saysInJapaneseWhatItIs(*control))
                 << control->objectName().toStdString();
         }
         if (qobject_cast<const QComboBox*>(control)) {

@@ -213,8 +213,12 @@ TEST_F(ResultCsv, AFailedWriteRemovesItsPartialFile)
     std::signal(SIGXFSZ, oldHandler);
 
     EXPECT_FALSE(saved.ok());
-    EXPECT_TRUE(saved.error.contains(QDir::toNativeSeparators(saved.path)))
-        << saved.error.toStdString();
+    // In Japanese, naming the folder and the file.
+    EXPECT_EQ(saved.error,
+              QStringLiteral("フォルダー「%1」のファイル「Sample_20069211459.csv」に書き込めません。"
+                             "ディスクがいっぱいか、取り外された可能性があります。"
+                             "書きかけのファイルは消しました。")
+                  .arg(QDir::toNativeSeparators(desktop.path())));
     EXPECT_EQ(saved.path, desktop.filePath("Sample_20069211459.csv"));
     EXPECT_EQ(filesIn(desktop.path()), QStringList());
 }

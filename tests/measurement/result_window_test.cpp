@@ -1,3 +1,4 @@
+#include "accessible_texts.h"
 #include "fake_per_second_lists.h"
 #include "result_form.h"
 #include "result_handler.h"
@@ -111,7 +112,7 @@ TEST_F(ResultWindow, ShowsTheFourResultsWithTheirCaptionsAndColours)
     for (QWidget* w : alive(form).findChildren<QWidget*>()) {
         if (qobject_cast<QLabel*>(w) || qobject_cast<QLineEdit*>(w) ||
             qobject_cast<QPushButton*>(w)) {
-            EXPECT_FALSE(w->accessibleName().isEmpty()) << w->objectName().toStdString();
+            EXPECT_TRUE(pelmora::test::saysInJapaneseWhatItIs(*w)) << w->objectName().toStdString();
         }
     }
 }

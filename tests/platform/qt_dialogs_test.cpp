@@ -1,5 +1,6 @@
 #include "qt_dialogs.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QInputDialog>
 #include <QLabel>
@@ -72,23 +73,74 @@ TEST(QtDialogs, QuestionBoxShowsItsTextsAndAnswersTheButtonPressed)
     EXPECT_GE(operate.ticksWhileOpen, 3);
 }
 
-TEST(QtDialogs, EscapeAnswersTheDefaultButton)
+// Enter answers the default button; backing out (Escape, the close box) answers the button
+// that changes nothing, whatever the default: on the exit question that is No.
+TEST(QtDialogs, EnterAnswersTheDefaultAndBackingOutChangesNothing)
 {
+    enum class Way { Enter, Escape, CloseBox };
     struct Case
     {
         MessageButtons buttons;
         MessageResult defaultButton;
+        Way way;
+        MessageResult expected;
     };
-    for (const Case c : {Case{MessageButtons::YesNo, MessageResult::Yes},
-                         Case{MessageButtons::YesNo, MessageResult::No},
-                         Case{MessageButtons::Ok, MessageResult::Ok}}) {
+    const Case cases[] = {
+        {MessageButtons::YesNo, MessageResult::Yes, Way::Escape, MessageResult::No},
+        {MessageButtons::YesNo, MessageResult::Yes, Way::CloseBox, MessageResult::No},
+        {MessageButtons::YesNo, MessageResult::Yes, Way::Enter, MessageResult::Yes},
+        {MessageButtons::YesNo, MessageResult::No, Way::Escape, MessageResult::No},
+        {MessageButtons::YesNo, MessageResult::No, Way::CloseBox, MessageResult::No},
+        {MessageButtons::YesNo, MessageResult::No, Way::Enter, MessageResult::No},
+        {MessageButtons::Ok, MessageResult::Ok, Way::Escape, MessageResult::Ok},
+        {MessageButtons::Ok, MessageResult::Ok, Way::CloseBox, MessageResult::Ok},
+        {MessageButtons::Ok, MessageResult::Ok, Way::Enter, MessageResult::Ok},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "case " << (&c - cases));
         QtDialogs dialogs;
-        WhileOpen<QMessageBox> operate(
-            [](QMessageBox& box) { QTest::keyClick(&box, Qt::Key_Escape); });
+        bool closed = false;
+        WhileOpen<QMessageBox> operate([&](QMessageBox& box) {
+            switch (c.way) {
+            case Way::Enter:
+                QTest::keyClick(&box, Qt::Key_Return);
+                break;
+            case Way::Escape:
+                QTest::keyClick(&box, Qt::Key_Escape);
+                break;
+            case Way::CloseBox:
+                closed = box.close();
+                break;
+            }
+        });
         EXPECT_EQ(dialogs.messageBox(QStringLiteral("x"), QStringLiteral("t"),
-                                     MessageIcon::Information, c.buttons, c.defaultButton),
-                  c.defaultButton);
+                                     MessageIcon::Question, c.buttons, c.defaultButton),
+                  c.expected);
+        if (c.way == Way::CloseBox) {
+            EXPECT_TRUE(closed) << "the close box was refused";
+        }
     }
+}
+
+// A screen reader names a box by the title it shows, not by what kind of box it is.
+TEST(QtDialogs, BoxesAreNamedByTheirTitles)
+{
+    QtDialogs dialogs;
+    QString messageName, inputName;
+    WhileOpen<QMessageBox> readMessage([&](QMessageBox& box) {
+        messageName = QAccessible::queryAccessibleInterface(&box)->text(QAccessible::Name);
+        box.accept();
+    });
+    dialogs.messageBox(QStringLiteral("プログラムを終了しますか?"), QStringLiteral("終了確認"),
+                       MessageIcon::Question, MessageButtons::YesNo, MessageResult::Yes);
+    WhileOpen<QInputDialog> readInput([&](QInputDialog& box) {
+        inputName = QAccessible::queryAccessibleInterface(&box)->text(QAccessible::Name);
+        box.reject();
+    });
+    dialogs.inputBox(QStringLiteral("1～15のComﾎﾟｰﾄ番号を入力してください。(半角入力)"),
+                     QStringLiteral("通信ポート1の設定"), QString());
+    EXPECT_EQ(messageName, QStringLiteral("終了確認"));
+    EXPECT_EQ(inputName, QStringLiteral("通信ポート1の設定"));
 }
 
 TEST(QtDialogs, InputBoxGivesTheTypedTextOrEmptyOnCancel)

@@ -217,7 +217,7 @@ TEST_F(SerialCommControlTest, AVanishedDeviceClosesThePortAndIsReportedOnce)
     EXPECT_TRUE(r.events.empty());
     const QString why = lost.at(0).at(0).toString();
     EXPECT_TRUE(why.startsWith(QStringLiteral("COM1 ("))) << why.toStdString();
-    EXPECT_TRUE(why.contains(QStringLiteral("no such device"))) << why.toStdString();
+    EXPECT_TRUE(why.endsWith(QStringLiteral("): 装置が見つかりません。"))) << why.toStdString();
 
     // The meter comes back: the port opens again and reads.
     meter = plug(1);
@@ -263,7 +263,8 @@ TEST_F(SerialCommControlTest, OpenFailuresNameThePortAndTheDevice)
     CommResult r = second.setPortOpen(true);
     EXPECT_FALSE(r.ok);
     EXPECT_TRUE(r.description.startsWith(QStringLiteral("COM1 ("))) << r.description.toStdString();
-    EXPECT_TRUE(r.description.contains(QStringLiteral("in use"))) << r.description.toStdString();
+    EXPECT_TRUE(r.description.endsWith(QStringLiteral("): このプログラムが既に使用しています。")))
+        << r.description.toStdString();
     EXPECT_FALSE(second.portOpen());
 
     const QString alias = portDir() + QStringLiteral("/COM3");
@@ -271,7 +272,8 @@ TEST_F(SerialCommControlTest, OpenFailuresNameThePortAndTheDevice)
     ASSERT_TRUE(second.setCommPort(3).ok);
     r = second.setPortOpen(true);
     EXPECT_FALSE(r.ok);
-    EXPECT_TRUE(r.description.contains(QStringLiteral("in use"))) << r.description.toStdString();
+    EXPECT_TRUE(r.description.endsWith(QStringLiteral("): このプログラムが既に使用しています。")))
+        << r.description.toStdString();
 
     // A link to nothing.
     const QString dangling = portDir() + QStringLiteral("/COM7");
@@ -280,7 +282,7 @@ TEST_F(SerialCommControlTest, OpenFailuresNameThePortAndTheDevice)
     r = second.setPortOpen(true);
     EXPECT_FALSE(r.ok);
     EXPECT_EQ(r.description,
-              QStringLiteral("COM7 (%1 -> /nonexistent/tty): no such device").arg(dangling));
+              QStringLiteral("COM7 (%1 -> /nonexistent/tty): 装置が見つかりません。").arg(dangling));
 
     // Once the first lets go, the second opens it.
     ASSERT_TRUE(first.setPortOpen(false).ok);
@@ -296,7 +298,8 @@ TEST_F(SerialCommControlTest, CommPortIsRefusedOutOfRangeAndWhileOpen)
     for (int bad : {0, 16, -3}) {
         const CommResult r = c.setCommPort(bad);
         EXPECT_FALSE(r.ok);
-        EXPECT_TRUE(r.description.startsWith(QStringLiteral("COM%1").arg(bad)));
+        EXPECT_EQ(r.description,
+                  QStringLiteral("COM%1: そのようなポートはありません(ポート番号は1～15です)。").arg(bad));
         EXPECT_EQ(c.commPort(), 1);
     }
     EXPECT_TRUE(c.setCommPort(15).ok);
@@ -304,8 +307,14 @@ TEST_F(SerialCommControlTest, CommPortIsRefusedOutOfRangeAndWhileOpen)
     const CommResult r = c.setCommPort(3);
     EXPECT_FALSE(r.ok);
     EXPECT_TRUE(r.description.startsWith(QStringLiteral("COM2 ("))) << r.description.toStdString();
+    EXPECT_TRUE(r.description.endsWith(
+        QStringLiteral("): ポートが開いている間は、ポート番号を変えられません。")))
+        << r.description.toStdString();
     EXPECT_EQ(c.commPort(), 2);
-    EXPECT_FALSE(c.setPortOpen(true).ok); // already open
+    const CommResult again = c.setPortOpen(true);
+    EXPECT_FALSE(again.ok);
+    EXPECT_TRUE(again.description.endsWith(QStringLiteral("): ポートは既に開いています。")))
+        << again.description.toStdString();
     EXPECT_TRUE(c.portOpen());
 }
 
@@ -321,7 +330,8 @@ TEST_F(SerialCommControlTest, PropertiesReadBackAsSet)
     EXPECT_TRUE(c.setSettings(QStringLiteral("2400,N,8,1")).ok);
     const CommResult bad = c.setSettings(QStringLiteral("2400,X,8,1"));
     EXPECT_FALSE(bad.ok);
-    EXPECT_TRUE(bad.description.contains(QStringLiteral("2400,X,8,1")));
+    EXPECT_TRUE(bad.description.startsWith(QStringLiteral("通信設定「2400,X,8,1」は使えません。")))
+        << bad.description.toStdString();
     EXPECT_EQ(c.inputLen(), 14);
     EXPECT_EQ(c.rThreshold(), 14);
     EXPECT_EQ(c.inputMode(), 1);

@@ -1,0 +1,22 @@
+// A main window whose serial controls only record into `log`, whose splash does not hold the
+// thread and whose end does not leave the event loop; not started yet.
+#pragma once
+
+#include "fake_comm_control.h"
+#include "measure_controller.h"
+
+#include <memory>
+
+namespace pelmora::test {
+
+inline std::unique_ptr<MeasureController> makeQuietController(QStringList& log, Dialogs& dialogs)
+{
+    MeasureController::Options options;
+    options.holdTitle = [] {};
+    options.endProgram = [] {};
+    return std::make_unique<MeasureController>(
+        [&log](QObject* parent) { return std::make_unique<FakeCommControl>(log, parent); },
+        dialogs, std::move(options));
+}
+
+} // namespace pelmora::test
