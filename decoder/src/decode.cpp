@@ -26,14 +26,28 @@ private:
     ByteElements e_;
 };
 
-// Digit 1 with its sign, compared as whole byte values (byte 3, byte 2) in this order.
-struct SignDigitPair
+// A digit shape: the two bytes it is compared with, as whole values (high nibble included,
+// so a byte from another position never matches), and the text it gives.
+struct Shape
 {
-    std::uint8_t byte3;
-    std::uint8_t byte2;
+    std::uint8_t x;
+    std::uint8_t y;
     std::string_view text;
 };
-constexpr std::array<SignDigitPair, 20> kDigit1{{
+using Shapes = std::array<Shape, 20>;
+
+// The first shape that both bytes match; the empty text when none does.
+constexpr std::string_view textOf(const Shapes& shapes, std::uint8_t x, std::uint8_t y) noexcept
+{
+    for (const Shape& s : shapes) {
+        if (x == s.x && y == s.y)
+            return s.text;
+    }
+    return {};
+}
+
+// Digit 1 with its sign, on (byte 3, byte 2): the minus sign gives "-" and never a point.
+constexpr Shapes kDigit1{{
     {0x3D, 0x2F, "-0"}, {0x3D, 0x27, " 0"}, {0x35, 0x28, "-1"}, {0x35, 0x20, " 1"},
     {0x3B, 0x2D, "-2"}, {0x3B, 0x25, " 2"}, {0x3F, 0x29, "-3"}, {0x3F, 0x21, " 3"},
     {0x37, 0x2A, "-4"}, {0x37, 0x22, " 4"}, {0x3E, 0x2B, "-5"}, {0x3E, 0x23, " 5"},
@@ -41,13 +55,9 @@ constexpr std::array<SignDigitPair, 20> kDigit1{{
     {0x3F, 0x2F, "-8"}, {0x3F, 0x27, " 8"}, {0x3F, 0x2B, "-9"}, {0x3F, 0x23, " 9"},
 }};
 
-struct DigitPair
-{
-    std::uint8_t first;
-    std::uint8_t second;
-    std::string_view text;
-};
-constexpr std::array<DigitPair, 20> kDigits{{
+// Digits 2 to 4, on (first byte, second byte) in the 0x4?/0x5? form: bit 3 of the first byte
+// is the point before the digit.
+constexpr Shapes kDigits{{
     {0x4F, 0x5D, ".0"}, {0x47, 0x5D, "0"}, {0x48, 0x55, ".1"}, {0x40, 0x55, "1"},
     {0x4D, 0x5B, ".2"}, {0x45, 0x5B, "2"}, {0x49, 0x5F, ".3"}, {0x41, 0x5F, "3"},
     {0x4A, 0x57, ".4"}, {0x42, 0x57, "4"}, {0x4B, 0x5E, ".5"}, {0x43, 0x5E, "5"},
@@ -55,15 +65,19 @@ constexpr std::array<DigitPair, 20> kDigits{{
     {0x4F, 0x5F, ".8"}, {0x47, 0x5F, "8"}, {0x4B, 0x5F, ".9"}, {0x43, 0x5F, "9"},
 }};
 
-// The byte handed to the digit operation: a 16-bit signed difference range-checked
-// into a byte. Bytes below the subtrahend are the overflow error.
-bool toDigitByte(std::uint8_t received, int subtrahend, std::uint8_t& out) noexcept
+// One byte of digit 2, 3 or 4, as received and as handed to the digit operation: brought to
+// the 0x4?/0x5? form by a 16-bit signed subtraction and range-checked into a byte. A missing
+// element is the subscript error, a byte below the subtrahend the overflow error.
+DecodeError readDigitByte(const Elements& in, std::int64_t element, int subtrahend,
+                          std::uint8_t& received, std::uint8_t& passed) noexcept
 {
+    if (!in.read(element, received))
+        return DecodeError::SubscriptOutOfRange;
     const int difference = static_cast<int>(received) - subtrahend;
     if (difference < 0 || difference > 0xFF)
-        return false;
-    out = static_cast<std::uint8_t>(difference);
-    return true;
+        return DecodeError::Overflow;
+    passed = static_cast<std::uint8_t>(difference);
+    return DecodeError::None;
 }
 
 // The UnitCode from the annunciators (bytes 1, 10 to 13). Every test runs, in this order, and
@@ -332,11 +346,7 @@ std::string toReadingText(std::string_view s, const Row* row)
 
 std::string_view decodeDigit(std::uint8_t first, std::uint8_t second) noexcept
 {
-    for (const DigitPair& d : kDigits) {
-        if (first == d.first && second == d.second)
-            return d.text;
-    }
-    return {};
+    return textOf(kDigits, first, second);
 }
 
 std::string normalize(std::string_view displayText)
@@ -359,38 +369,27 @@ Decoded decodeFrame(ByteElements elements)
     std::uint8_t b2 = 0, b3 = 0;
     if (!in.read(2, b3) || !in.read(1, b2))
         return fail(DecodeError::SubscriptOutOfRange);
-    std::string_view digit1;
-    for (const SignDigitPair& d : kDigit1) {
-        if (b3 == d.byte3 && b2 == d.byte2) {
-            digit1 = d.text;
-            break;
-        }
-    }
+    std::string_view digit1 = textOf(kDigit1, b3, b2);
 
     // Digits 2, 3 and 4, each brought to the 0x4?/0x5? form, read and range-checked in
     // argument order.
     std::uint8_t b4 = 0, b5 = 0, b6 = 0, b7 = 0, b8 = 0, b9 = 0;
-    std::uint8_t d3a = 0, d3b = 0, d4a = 0, d4b = 0;
-    if (!in.read(3, b4) || !in.read(4, b5))
-        return fail(DecodeError::SubscriptOutOfRange);
-    std::string_view digit2 = decodeDigit(b4, b5);
-    if (!in.read(5, b6))
-        return fail(DecodeError::SubscriptOutOfRange);
-    if (!toDigitByte(b6, 0x20, d3a))
-        return fail(DecodeError::Overflow);
-    if (!in.read(6, b7))
-        return fail(DecodeError::SubscriptOutOfRange);
-    if (!toDigitByte(b7, 0x20, d3b))
-        return fail(DecodeError::Overflow);
+    std::uint8_t d2a = 0, d2b = 0, d3a = 0, d3b = 0, d4a = 0, d4b = 0;
+    DecodeError error = readDigitByte(in, 3, 0x00, b4, d2a);
+    if (error == DecodeError::None)
+        error = readDigitByte(in, 4, 0x00, b5, d2b);
+    if (error == DecodeError::None)
+        error = readDigitByte(in, 5, 0x20, b6, d3a);
+    if (error == DecodeError::None)
+        error = readDigitByte(in, 6, 0x20, b7, d3b);
+    if (error == DecodeError::None)
+        error = readDigitByte(in, 7, 0x40, b8, d4a);
+    if (error == DecodeError::None)
+        error = readDigitByte(in, 8, 0x40, b9, d4b);
+    if (error != DecodeError::None)
+        return fail(error);
+    std::string_view digit2 = decodeDigit(d2a, d2b);
     std::string_view digit3 = decodeDigit(d3a, d3b);
-    if (!in.read(7, b8))
-        return fail(DecodeError::SubscriptOutOfRange);
-    if (!toDigitByte(b8, 0x40, d4a))
-        return fail(DecodeError::Overflow);
-    if (!in.read(8, b9))
-        return fail(DecodeError::SubscriptOutOfRange);
-    if (!toDigitByte(b9, 0x40, d4b))
-        return fail(DecodeError::Overflow);
     std::string_view digit4 = decodeDigit(d4a, d4b);
 
     // An L in digit 3 (with or without its point) is the over-range display: it reads 4050,
