@@ -205,8 +205,8 @@ enum class Kind : std::uint8_t {
 
 // One reading of a function's display: the place of the point it is taken for (the position
 // of the first "." in the DisplayText, 0 when there is none; kOther takes every place not
-// listed before it), how the digits are taken, and the power of ten that, with the places
-// before the point, brings the value into the function's unit.
+// listed before it), how the digits are taken, and the exponent that gives the value in the
+// function's unit: the digits before the point less one, plus the display unit's prefix.
 struct Case
 {
     int point;
