@@ -1,11 +1,10 @@
 // ns per DisplayFrame through the component as the program uses it (create by identifier,
-// call by name, release), beside the decoding stages called directly, on the same frames.
+// call by name, release), on the frames that bench_decoder decodes directly.
 #include "com/client.h"
 #include "com/creation.h"
 #include "com/self_registration.h"
+#include "frame_mix.h"
 #include "quorvel/component.h"
-#include "quorvel/decode.h"
-#include "quorvel/frame_builder.h"
 
 #include <benchmark/benchmark.h>
 #include <cstdlib>
@@ -15,28 +14,6 @@
 #include <vector>
 
 namespace {
-
-using Bytes = std::vector<std::uint8_t>;
-
-std::vector<Bytes> realisticMix()
-{
-    using A = quorvel::Annunciator;
-    const std::vector<std::vector<A>> functions = {
-        {A::Volt},   {A::Volt, A::Milli},   {A::Volt, A::AC},      {A::Ohm, A::Kilo},
-        {A::Ampere}, {A::Ampere, A::Milli}, {A::Ampere, A::Micro}, {A::Farad, A::Micro}};
-    const char* displays[] = {" 1234", "-1.234", " 12.34", "-123.4", " 0.000", " 4.0L0"};
-    std::vector<Bytes> frames;
-    for (const auto& f : functions) {
-        for (const char* d : displays) {
-            quorvel::FrameBuilder b;
-            b.display(d);
-            for (A a : f)
-                b.on(a);
-            frames.emplace_back(b.frame().begin(), b.frame().end());
-        }
-    }
-    return frames;
-}
 
 // A registration store of the benchmark's own, with the component from the build tree.
 class BenchRegistry
@@ -73,28 +50,14 @@ BenchRegistry& registry()
     return r;
 }
 
-void BM_DirectDecode(benchmark::State& state)
-{
-    const auto frames = realisticMix();
-    std::size_t i = 0;
-    for (auto _ : state) {
-        const Bytes& f = frames[i];
-        i = (i + 1) % frames.size();
-        auto d = quorvel::decodeFrame({f.data(), f.size(), 0});
-        benchmark::DoNotOptimize(d);
-    }
-    state.SetItemsProcessed(state.iterations());
-}
-BENCHMARK(BM_DirectDecode);
-
 // The whole per-frame path of the program's receive handler.
 void BM_ComponentPerFrame(benchmark::State& state)
 {
     registry();
-    const auto frames = realisticMix();
+    const auto frames = pelmora::bench::realisticMix();
     std::size_t i = 0;
     for (auto _ : state) {
-        const Bytes& f = frames[i];
+        const auto& f = frames[i];
         i = (i + 1) % frames.size();
         auto r = pelmora::com::callByName(quorvel::kProgId, quorvel::kMethodName, f);
         if (!r.ok())

@@ -32,7 +32,8 @@ public:
 private:
     ~FtClass1();
 
-    // Slot 8, after the interface: the digit operation, private to the class.
+    // Slot 8, after the interface: the digit operation, private to the class and not in the
+    // type library. The decoding calls the same table of digit shapes directly.
     virtual HRESULT STDMETHODCALLTYPE DecodeDigit(BYTE first, BYTE second, BSTR* result);
 
     std::atomic<ULONG> references_{1};

@@ -26,14 +26,28 @@ private:
     ByteElements e_;
 };
 
-// Digit 1 with its sign, compared as whole byte values (byte 3, byte 2) in this order.
-struct SignDigitPair
+// A digit shape: the two bytes it is compared with, as whole values (high nibble included,
+// so a byte from another position never matches), and the text it gives.
+struct Shape
 {
-    std::uint8_t byte3;
-    std::uint8_t byte2;
+    std::uint8_t x;
+    std::uint8_t y;
     std::string_view text;
 };
-constexpr std::array<SignDigitPair, 20> kDigit1{{
+using Shapes = std::array<Shape, 20>;
+
+// The first shape that both bytes match; the empty text when none does.
+constexpr std::string_view textOf(const Shapes& shapes, std::uint8_t x, std::uint8_t y) noexcept
+{
+    for (const Shape& s : shapes) {
+        if (x == s.x && y == s.y)
+            return s.text;
+    }
+    return {};
+}
+
+// Digit 1 with its sign, on (byte 3, byte 2): the minus sign gives "-" and never a point.
+constexpr Shapes kDigit1{{
     {0x3D, 0x2F, "-0"}, {0x3D, 0x27, " 0"}, {0x35, 0x28, "-1"}, {0x35, 0x20, " 1"},
     {0x3B, 0x2D, "-2"}, {0x3B, 0x25, " 2"}, {0x3F, 0x29, "-3"}, {0x3F, 0x21, " 3"},
     {0x37, 0x2A, "-4"}, {0x37, 0x22, " 4"}, {0x3E, 0x2B, "-5"}, {0x3E, 0x23, " 5"},
@@ -41,13 +55,9 @@ constexpr std::array<SignDigitPair, 20> kDigit1{{
     {0x3F, 0x2F, "-8"}, {0x3F, 0x27, " 8"}, {0x3F, 0x2B, "-9"}, {0x3F, 0x23, " 9"},
 }};
 
-struct DigitPair
-{
-    std::uint8_t first;
-    std::uint8_t second;
-    std::string_view text;
-};
-constexpr std::array<DigitPair, 20> kDigits{{
+// Digits 2 to 4, on (first byte, second byte) in the 0x4?/0x5? form: bit 3 of the first byte
+// is the point before the digit.
+constexpr Shapes kDigits{{
     {0x4F, 0x5D, ".0"}, {0x47, 0x5D, "0"}, {0x48, 0x55, ".1"}, {0x40, 0x55, "1"},
     {0x4D, 0x5B, ".2"}, {0x45, 0x5B, "2"}, {0x49, 0x5F, ".3"}, {0x41, 0x5F, "3"},
     {0x4A, 0x57, ".4"}, {0x42, 0x57, "4"}, {0x4B, 0x5E, ".5"}, {0x43, 0x5E, "5"},
@@ -55,23 +65,29 @@ constexpr std::array<DigitPair, 20> kDigits{{
     {0x4F, 0x5F, ".8"}, {0x47, 0x5F, "8"}, {0x4B, 0x5F, ".9"}, {0x43, 0x5F, "9"},
 }};
 
-// The byte handed to the digit operation: a 16-bit signed difference range-checked
-// into a byte. Bytes below the subtrahend are the overflow error.
-bool toDigitByte(std::uint8_t received, int subtrahend, std::uint8_t& out) noexcept
+// One byte of digit 2, 3 or 4, as received and as handed to the digit operation: brought to
+// the 0x4?/0x5? form by a 16-bit signed subtraction and range-checked into a byte. A missing
+// element is the subscript error, a byte below the subtrahend the overflow error.
+DecodeError readDigitByte(const Elements& in, std::int64_t element, int subtrahend,
+                          std::uint8_t& received, std::uint8_t& passed) noexcept
 {
+    if (!in.read(element, received))
+        return DecodeError::SubscriptOutOfRange;
     const int difference = static_cast<int>(received) - subtrahend;
     if (difference < 0 || difference > 0xFF)
-        return false;
-    out = static_cast<std::uint8_t>(difference);
-    return true;
+        return DecodeError::Overflow;
+    passed = static_cast<std::uint8_t>(difference);
+    return DecodeError::None;
 }
 
-// Stage 4: the 22 annunciator tests, all of them, in order; the last one that holds wins.
-// Byte 1 is read only inside a voltage or current test whose conditions have held.
+// The UnitCode from the annunciators (bytes 1, 10 to 13). Every test runs, in this order, and
+// the last one that holds decides: a prefix test (k, M, m, micro) comes after the plain unit's
+// test so that it replaces it. Byte 1 (AC) is read only inside a voltage or current test that
+// holds, so an array without element 0 fails only for those.
 bool recogniseUnit(const Elements& in, std::string& unit)
 {
     std::uint8_t b10 = 0, b11 = 0, b12 = 0, b13 = 0;
-    // Test 1 reads bytes 13 and 11 first; an array ending before element 12 fails there.
+    // An array ending before element 12 fails here, whatever the frame shows.
     if (!in.read(12, b13) || !in.read(10, b11) || !in.read(9, b10) || !in.read(11, b12))
         return false;
 
@@ -85,7 +101,8 @@ bool recogniseUnit(const Elements& in, std::string& unit)
         unit = b1 >= 0x18 ? ac : dc;
     };
 
-    // Voltage (tests 1-4).
+    // Millivolts, then volts or the diode; bit 0 of byte 13 may be dark or lit. Byte 11 must be
+    // exactly m or dark, so at most one of them holds.
     for (std::uint8_t volt : {std::uint8_t{0xD4}, std::uint8_t{0xD5}}) {
         if (b13 == volt && b11 == 0xB8) {
             acdc("ACmV", "DCmV");
@@ -103,7 +120,7 @@ bool recogniseUnit(const Elements& in, std::string& unit)
                 return false;
         }
     }
-    // Resistance (tests 5-7).
+    // Ohms or continuity, replaced by kilo-ohms and mega-ohms (exact prefix bytes).
     const bool ohm = b12 >= 0xC4 && b12 < 0xC8;
     if (ohm)
         unit = b11 == 0xB1 ? "BUZ" : "OM";
@@ -111,12 +128,12 @@ bool recogniseUnit(const Elements& in, std::string& unit)
         unit = "kOM";
     if (ohm && b11 == 0xB2)
         unit = "MOM";
-    // Capacitance (tests 8-9).
+    // Farads: only nano and micro are known; any other prefix leaves the UnitCode as it is.
     if (b12 >= 0xC8 && b10 == 0xA4)
         unit = "nF";
     if (b12 >= 0xC8 && b10 == 0xA8)
         unit = "uF";
-    // Frequency (tests 10-15), once with bit 0 of byte 13 dark and once lit.
+    // Hertz, replaced by kilo- and megahertz (thresholds); bit 0 of byte 13 dark or lit.
     for (std::uint8_t hz : {std::uint8_t{0xD2}, std::uint8_t{0xD3}}) {
         if (b13 == hz && b11 >= 0xB0 && b10 >= 0xA0)
             unit = "Hz";
@@ -125,10 +142,10 @@ bool recogniseUnit(const Elements& in, std::string& unit)
         if (b13 == hz && b11 >= 0xB2 && b10 >= 0xA0)
             unit = "MHz";
     }
-    // Percent (test 16).
+    // Percent: byte 11 alone, so it replaces any resistance, farad or hertz unit.
     if (b11 == 0xB4)
         unit = "%";
-    // Current (tests 17-22).
+    // Amperes, replaced by milliamperes, replaced by microamperes; bit 0 of byte 13 dark or lit.
     const std::uint8_t amp[2] = {0xD8, 0xD9};
     for (std::uint8_t a : amp) {
         if (b13 == a && b11 >= 0xB0)
@@ -151,209 +168,174 @@ bool recogniseUnit(const Elements& in, std::string& unit)
     return true;
 }
 
-// VB-style Mid$: characters start..start+length-1 (1-based); past the end gives fewer or none.
-void appendMid(std::string& out, std::string_view s, std::size_t start, std::size_t length)
+// Characters start .. start + length - 1 of a text, counted from 1. A slice that runs past the
+// end gives fewer characters or none; start 0 is no slice at all.
+struct Slice
 {
-    if (start > s.size())
+    std::uint8_t start;
+    std::uint8_t length;
+};
+
+void appendSlice(std::string& out, std::string_view s, Slice slice)
+{
+    if (slice.start == 0 || slice.start > s.size())
         return;
-    out.append(s.substr(start - 1, length));
+    out.append(s.substr(slice.start - 1u, slice.length));
 }
 
-enum class Template : std::uint8_t { S3, U3, S3P, U3P, S4, U4, S5, U5, S0, U0 };
-
-void appendMantissa(std::string& out, std::string_view s, Template t)
+// How a mantissa takes digits 2 to 4 from the DisplayText, after digit 1: by fixed position,
+// for one place of the displayed point. All but kPointAtC3Kept skip the displayed point and
+// put one of their own after digit 1, so that the mantissa reads d.ddd.
+struct DigitsAfterFirst
 {
-    switch (t) {
-    case Template::S3:
-        appendMid(out, s, 1, 6);
-        return;
-    case Template::U3:
-        appendMid(out, s, 2, 5);
-        return;
-    case Template::S3P:
-        appendMid(out, s, 1, 2);
-        out += '.';
-        appendMid(out, s, 4, 3);
-        return;
-    case Template::U3P:
-        appendMid(out, s, 2, 1);
-        out += '.';
-        appendMid(out, s, 4, 3);
-        return;
-    case Template::S4:
-        appendMid(out, s, 1, 2);
-        out += '.';
-        appendMid(out, s, 3, 1);
-        appendMid(out, s, 5, 2);
-        return;
-    case Template::U4:
-        appendMid(out, s, 2, 1);
-        out += '.';
-        appendMid(out, s, 3, 1);
-        appendMid(out, s, 5, 2);
-        return;
-    case Template::S5:
-        appendMid(out, s, 1, 2);
-        out += '.';
-        appendMid(out, s, 3, 2);
-        appendMid(out, s, 6, 1);
-        return;
-    case Template::U5:
-        appendMid(out, s, 2, 1);
-        out += '.';
-        appendMid(out, s, 3, 2);
-        appendMid(out, s, 6, 1);
-        return;
-    case Template::S0:
-        appendMid(out, s, 1, 2);
-        out += '.';
-        appendMid(out, s, 3, 3);
-        return;
-    case Template::U0:
-        appendMid(out, s, 2, 1);
-        out += '.';
-        appendMid(out, s, 3, 3);
-        return;
-    }
-}
+    bool ownPoint;
+    Slice first;
+    Slice second;
+};
+constexpr DigitsAfterFirst kPointAtC3Kept{false, {3, 4}, {0, 0}}; // the point copied where it is
+constexpr DigitsAfterFirst kPointAtC3{true, {4, 3}, {0, 0}};
+constexpr DigitsAfterFirst kPointAtC4{true, {3, 1}, {5, 2}};
+constexpr DigitsAfterFirst kPointAtC5{true, {3, 2}, {6, 1}};
+constexpr DigitsAfterFirst kNoPoint{true, {3, 3}, {0, 0}};
 
-// One case of a normalization row: the point position it applies to (0 = "other"/"any").
+enum class Kind : std::uint8_t {
+    Signed,   // "DCV,-1.234E+1": the display's sign (c1) stands before digit 1
+    Unsigned, // "ACV, 1.234E+2": a blank stands there and the display's sign is dropped
+};
+
+// One reading of a function's display: the place of the point it is taken for (the position
+// of the first "." in the DisplayText, 0 when there is none; kOther takes every place not
+// listed before it), how the digits are taken, and the exponent that gives the value in the
+// function's unit: the digits before the point less one, plus the display unit's prefix.
 struct Case
 {
-    int p; // 3, 4 or 5; 0 takes every other value
-    Template t;
+    int point;
+    DigitsAfterFirst digits;
     std::string_view exponent;
 };
+constexpr int kOther = -1;
 
+// One measuring function: the unit text that the DisplayText contains for it, the longer
+// unit texts that contain that one but belong to another function, and how it is read.
 struct Row
 {
-    std::string_view prefix;
-    std::array<Case, 4> cases;
-    int caseCount;
+    std::string_view unit;
+    std::array<std::string_view, 2> longer;
+    std::string_view function;
+    Kind kind;
+    std::array<Case, 4> cases; // the last one used is kOther
 };
 
-// Rows 1..21 of the normalization in table order; the conditions are evaluated in normalize().
+constexpr Kind S = Kind::Signed;
+constexpr Kind U = Kind::Unsigned;
+
+// In the order the functions are tried; the first whose unit text is found is taken. The digit
+// texts hold no letters and no "%", so a unit text can only be found in the UnitCode.
 constexpr std::array<Row, 21> kRows{{
-    /* 1 DCmV */ {"DCV,", {{{0, Template::S5, "E-1"}}}, 1},
-    /* 2 ACmV */ {"ACV, ", {{{0, Template::U5, "E-1"}}}, 1},
-    /* 3 DCV  */
-    {"DCV,",
-     {{{3, Template::S3, "E+0"}, {4, Template::S4, "E+1"}, {5, Template::S5, "E+2"},
-       {0, Template::S0, "E+3"}}},
-     4},
-    /* 4 ACV  */
-    {"ACV, ",
-     {{{3, Template::U3, "E+0"}, {4, Template::U4, "E+1"}, {5, Template::U5, "E+2"},
-       {0, Template::U0, "E+3"}}},
-     4},
-    /* 5 OM   */ {"OHM, ", {{{0, Template::U5, "E+2"}}}, 1},
-    /* 6 kOM  */
-    {"OHM, ", {{{3, Template::U3, "E+3"}, {4, Template::U4, "E+4"}, {0, Template::U5, "E+5"}}}, 3},
-    /* 7 MOM  */ {"OHM, ", {{{3, Template::U3, "E+6"}, {0, Template::U4, "E+7"}}}, 2},
-    /* 8 DIO  */ {"DIO,", {{{0, Template::S3, "E+0"}}}, 1},
-    /* 9 BUZ  */ {"BUZ, ", {{{0, Template::U5, "E+2"}}}, 1},
-    /* 10 nF  */
-    {"CAP, ", {{{3, Template::U3, "E+0"}, {4, Template::U4, "E+1"}, {0, Template::U5, "E+2"}}}, 3},
-    /* 11 uF  */
-    {"CAP, ", {{{3, Template::U3, "E+3"}, {4, Template::U4, "E+4"}, {0, Template::U5, "E+5"}}}, 3},
-    /* 12 %   */ {"%dt, ", {{{0, Template::U5, "E+2"}}}, 1},
-    /* 13 Hz  */
-    {"FRQ, ", {{{3, Template::U3, "E+0"}, {4, Template::U4, "E+1"}, {0, Template::U5, "E+2"}}}, 3},
-    /* 14 kHz */
-    {"FRQ, ", {{{3, Template::U3, "E+3"}, {4, Template::U4, "E+4"}, {0, Template::U5, "E+5"}}}, 3},
-    /* 15 MHz */ {"FRQ, ", {{{0, Template::U3, "E+6"}}}, 1},
-    /* 16 DCA */ {"DCA,", {{{3, Template::S3P, "E+0"}, {0, Template::S4, "E+1"}}}, 2},
-    /* 17 ACA */ {"ACA, ", {{{3, Template::U3P, "E+0"}, {0, Template::U4, "E+1"}}}, 2},
-    /* 18 DCmA*/ {"DmA,", {{{4, Template::S4, "E+1"}, {0, Template::S5, "E+2"}}}, 2},
-    /* 19 ACmA*/ {"AmA, ", {{{4, Template::U4, "E+1"}, {0, Template::U5, "E+2"}}}, 2},
-    /* 20 DCuA*/ {"DuA,", {{{5, Template::S5, "E+2"}, {0, Template::S0, "E+3"}}}, 2},
-    /* 21 ACuA*/ {"AuA, ", {{{5, Template::U5, "E+2"}, {0, Template::U0, "E+3"}}}, 2},
+    // Millivolts, read in volts; the point is taken to stand before digit 4.
+    {"DCmV", {}, "DCV", S, {{{kOther, kPointAtC5, "E-1"}}}},
+    {"ACmV", {}, "ACV", U, {{{kOther, kPointAtC5, "E-1"}}}},
+    // Volts: the place of the point is the range.
+    {"DCV", {}, "DCV", S,
+     {{{3, kPointAtC3Kept, "E+0"}, {4, kPointAtC4, "E+1"}, {5, kPointAtC5, "E+2"},
+       {kOther, kNoPoint, "E+3"}}}},
+    {"ACV", {}, "ACV", U,
+     {{{3, kPointAtC3Kept, "E+0"}, {4, kPointAtC4, "E+1"}, {5, kPointAtC5, "E+2"},
+       {kOther, kNoPoint, "E+3"}}}},
+    // Ohms, kilo-ohms and mega-ohms, read in ohms.
+    {"OM", {"kOM", "MOM"}, "OHM", U, {{{kOther, kPointAtC5, "E+2"}}}},
+    {"kOM", {}, "OHM", U,
+     {{{3, kPointAtC3Kept, "E+3"}, {4, kPointAtC4, "E+4"}, {kOther, kPointAtC5, "E+5"}}}},
+    {"MOM", {}, "OHM", U, {{{3, kPointAtC3Kept, "E+6"}, {kOther, kPointAtC4, "E+7"}}}},
+    // Diode: the forward voltage, digits and point as displayed.
+    {"DIO", {}, "DIO", S, {{{kOther, kPointAtC3Kept, "E+0"}}}},
+    // Continuity, in ohms.
+    {"BUZ", {}, "BUZ", U, {{{kOther, kPointAtC5, "E+2"}}}},
+    // Capacitance, read in nanofarads.
+    {"nF", {}, "CAP", U,
+     {{{3, kPointAtC3Kept, "E+0"}, {4, kPointAtC4, "E+1"}, {kOther, kPointAtC5, "E+2"}}}},
+    {"uF", {}, "CAP", U,
+     {{{3, kPointAtC3Kept, "E+3"}, {4, kPointAtC4, "E+4"}, {kOther, kPointAtC5, "E+5"}}}},
+    // Duty cycle in percent.
+    {"%", {}, "%dt", U, {{{kOther, kPointAtC5, "E+2"}}}},
+    // Frequency, read in hertz; megahertz digits and point as displayed.
+    {"Hz", {"kHz", "MHz"}, "FRQ", U,
+     {{{3, kPointAtC3Kept, "E+0"}, {4, kPointAtC4, "E+1"}, {kOther, kPointAtC5, "E+2"}}}},
+    {"kHz", {}, "FRQ", U,
+     {{{3, kPointAtC3Kept, "E+3"}, {4, kPointAtC4, "E+4"}, {kOther, kPointAtC5, "E+5"}}}},
+    {"MHz", {}, "FRQ", U, {{{kOther, kPointAtC3Kept, "E+6"}}}},
+    // Amperes.
+    {"DCA", {}, "DCA", S, {{{3, kPointAtC3, "E+0"}, {kOther, kPointAtC4, "E+1"}}}},
+    {"ACA", {}, "ACA", U, {{{3, kPointAtC3, "E+0"}, {kOther, kPointAtC4, "E+1"}}}},
+    // Milliamperes and microamperes keep their unit.
+    {"DCmA", {}, "DmA", S, {{{4, kPointAtC4, "E+1"}, {kOther, kPointAtC5, "E+2"}}}},
+    {"ACmA", {}, "AmA", U, {{{4, kPointAtC4, "E+1"}, {kOther, kPointAtC5, "E+2"}}}},
+    {"DCuA", {}, "DuA", S, {{{5, kPointAtC5, "E+2"}, {kOther, kNoPoint, "E+3"}}}},
+    {"ACuA", {}, "AuA", U, {{{5, kPointAtC5, "E+2"}, {kOther, kNoPoint, "E+3"}}}},
 }};
 
-// The first row whose condition holds, or -1. Rows 5 and 13 make all three of their
-// searches before deciding, so "OM" never matches inside "kOM" or "MOM" (likewise "Hz").
-int selectRow(std::string_view s)
+// Every row ends its cases with kOther, so a row that is taken always gives a body.
+constexpr bool everyRowEndsWithOther()
 {
-    auto has = [s](std::string_view needle) { return s.find(needle) != std::string_view::npos; };
-    if (has("DCmV"))
-        return 0;
-    if (has("ACmV"))
-        return 1;
-    if (has("DCV"))
-        return 2;
-    if (has("ACV"))
-        return 3;
-    {
-        const bool kilo = has("kOM"), plain = has("OM"), mega = has("MOM");
-        if (plain && !kilo && !mega)
-            return 4;
+    for (const Row& r : kRows) {
+        bool other = false;
+        for (const Case& c : r.cases)
+            other = other || (c.point == kOther && !c.exponent.empty());
+        if (!other)
+            return false;
     }
-    if (has("kOM"))
-        return 5;
-    if (has("MOM"))
-        return 6;
-    if (has("DIO"))
-        return 7;
-    if (has("BUZ"))
-        return 8;
-    if (has("nF"))
-        return 9;
-    if (has("uF"))
-        return 10;
-    if (has("%"))
-        return 11;
-    {
-        const bool kilo = has("kHz"), plain = has("Hz"), mega = has("MHz");
-        if (plain && !kilo && !mega)
-            return 12;
+    return true;
+}
+static_assert(everyRowEndsWithOther());
+
+// The first row whose unit text the text holds, other than inside a longer unit text ("OM"
+// in "kOM", "Hz" in "MHz"); nullptr when there is none.
+const Row* findRow(std::string_view s)
+{
+    auto has = [s](std::string_view unit) { return s.find(unit) != std::string_view::npos; };
+    for (const Row& r : kRows) {
+        if (has(r.unit) && (r.longer[0].empty() || !has(r.longer[0])) &&
+            (r.longer[1].empty() || !has(r.longer[1])))
+            return &r;
     }
-    if (has("kHz"))
-        return 13;
-    if (has("MHz"))
-        return 14;
-    if (has("DCA"))
-        return 15;
-    if (has("ACA"))
-        return 16;
-    if (has("DCmA"))
-        return 17;
-    if (has("ACmA"))
-        return 18;
-    if (has("DCuA"))
-        return 19;
-    if (has("ACuA"))
-        return 20;
-    return -1;
+    return nullptr;
 }
 
-} // namespace
-
-std::string_view decodeDigit(std::uint8_t first, std::uint8_t second) noexcept
+// The row of a UnitCode. Each UnitCode is the unit text of its own row and holds no earlier
+// row's unit text outside a longer one, so equality finds the row that the search would.
+const Row* rowOfUnitCode(std::string_view unitCode)
 {
-    for (const DigitPair& d : kDigits) {
-        if (first == d.first && second == d.second)
-            return d.text;
+    for (const Row& r : kRows) {
+        if (r.unit == unitCode)
+            return &r;
     }
-    return {};
+    return nullptr;
 }
 
-namespace {
-
-std::string normalizeRow(std::string_view s, int row)
+// The body for the row, and the line end. Without a row the body is empty.
+std::string toReadingText(std::string_view s, const Row* row)
 {
     std::string out;
-    if (row >= 0) {
+    if (row != nullptr) {
         const std::size_t dot = s.find('.');
-        const int p = dot == std::string_view::npos ? 0 : static_cast<int>(dot) + 1;
-        const Row& r = kRows[static_cast<std::size_t>(row)];
-        for (int i = 0; i < r.caseCount; ++i) {
-            const Case& c = r.cases[static_cast<std::size_t>(i)];
-            if (c.p == 0 || c.p == p) {
-                out.append(r.prefix);
-                appendMantissa(out, s, c.t);
-                out.append(c.exponent);
-                break;
+        const int point = dot == std::string_view::npos ? 0 : static_cast<int>(dot) + 1;
+        for (const Case& c : row->cases) {
+            if (c.point != kOther && c.point != point)
+                continue;
+            out.append(row->function);
+            if (row->kind == Kind::Signed) {
+                out += ',';
+                appendSlice(out, s, {1, 2});
+            } else {
+                out += ", ";
+                appendSlice(out, s, {2, 1});
             }
+            if (c.digits.ownPoint)
+                out += '.';
+            appendSlice(out, s, c.digits.first);
+            appendSlice(out, s, c.digits.second);
+            out.append(c.exponent);
+            break;
         }
     }
     out += "\r\n";
@@ -362,9 +344,14 @@ std::string normalizeRow(std::string_view s, int row)
 
 } // namespace
 
+std::string_view decodeDigit(std::uint8_t first, std::uint8_t second) noexcept
+{
+    return textOf(kDigits, first, second);
+}
+
 std::string normalize(std::string_view displayText)
 {
-    return normalizeRow(displayText, selectRow(displayText));
+    return toReadingText(displayText, findRow(displayText));
 }
 
 Decoded decodeFrame(ByteElements elements)
@@ -378,44 +365,35 @@ Decoded decodeFrame(ByteElements elements)
         return result;
     };
 
-    // Stage 1: sign and digit 1 (byte 3, byte 2).
+    // Digit 1 with its sign (byte 3, byte 2).
     std::uint8_t b2 = 0, b3 = 0;
     if (!in.read(2, b3) || !in.read(1, b2))
         return fail(DecodeError::SubscriptOutOfRange);
-    std::string_view digit1;
-    for (const SignDigitPair& d : kDigit1) {
-        if (b3 == d.byte3 && b2 == d.byte2) {
-            digit1 = d.text;
-            break;
-        }
-    }
+    std::string_view digit1 = textOf(kDigit1, b3, b2);
 
-    // Stage 2: digits 2, 3 and 4, read and range-checked in argument order.
+    // Digits 2, 3 and 4, each brought to the 0x4?/0x5? form, read and range-checked in
+    // argument order.
     std::uint8_t b4 = 0, b5 = 0, b6 = 0, b7 = 0, b8 = 0, b9 = 0;
-    std::uint8_t d3a = 0, d3b = 0, d4a = 0, d4b = 0;
-    if (!in.read(3, b4) || !in.read(4, b5))
-        return fail(DecodeError::SubscriptOutOfRange);
-    std::string_view digit2 = decodeDigit(b4, b5);
-    if (!in.read(5, b6))
-        return fail(DecodeError::SubscriptOutOfRange);
-    if (!toDigitByte(b6, 0x20, d3a))
-        return fail(DecodeError::Overflow);
-    if (!in.read(6, b7))
-        return fail(DecodeError::SubscriptOutOfRange);
-    if (!toDigitByte(b7, 0x20, d3b))
-        return fail(DecodeError::Overflow);
+    std::uint8_t d2a = 0, d2b = 0, d3a = 0, d3b = 0, d4a = 0, d4b = 0;
+    DecodeError error = readDigitByte(in, 3, 0x00, b4, d2a);
+    if (error == DecodeError::None)
+        error = readDigitByte(in, 4, 0x00, b5, d2b);
+    if (error == DecodeError::None)
+        error = readDigitByte(in, 5, 0x20, b6, d3a);
+    if (error == DecodeError::None)
+        error = readDigitByte(in, 6, 0x20, b7, d3b);
+    if (error == DecodeError::None)
+        error = readDigitByte(in, 7, 0x40, b8, d4a);
+    if (error == DecodeError::None)
+        error = readDigitByte(in, 8, 0x40, b9, d4b);
+    if (error != DecodeError::None)
+        return fail(error);
+    std::string_view digit2 = decodeDigit(d2a, d2b);
     std::string_view digit3 = decodeDigit(d3a, d3b);
-    if (!in.read(7, b8))
-        return fail(DecodeError::SubscriptOutOfRange);
-    if (!toDigitByte(b8, 0x40, d4a))
-        return fail(DecodeError::Overflow);
-    if (!in.read(8, b9))
-        return fail(DecodeError::SubscriptOutOfRange);
-    if (!toDigitByte(b9, 0x40, d4b))
-        return fail(DecodeError::Overflow);
     std::string_view digit4 = decodeDigit(d4a, d4b);
 
-    // Stage 3: an L in digit 3 (with or without its point) is the over-range display 4050.
+    // An L in digit 3 (with or without its point) is the over-range display: it reads 4050,
+    // keeping the sign and the points as lit.
     if (b7 == 0x78 && (b6 == 0x66 || b6 == 0x6E)) {
         digit1 = b2 < 0x28 ? " 4" : "-4";
         digit2 = b4 >= 0x48 ? ".0" : "0";
@@ -423,19 +401,19 @@ Decoded decodeFrame(ByteElements elements)
         digit4 = b8 >= 0x88 ? ".0" : "0";
     }
 
-    // Stage 4: unit and function.
+    // Unit and function from the annunciators.
     if (!recogniseUnit(in, result.unitCode))
         return fail(DecodeError::SubscriptOutOfRange);
 
-    // Stage 5: assembly.
+    // The DisplayText: digit texts, then the UnitCode; an empty text takes no place.
     result.displayText.reserve(12);
     result.displayText.append(digit1).append(digit2).append(digit3).append(digit4);
     result.displayText.append(result.unitCode);
 
-    // Stages 6 and 7. The digit texts hold only blanks, minus signs, digits and points, so
-    // every unit search can only succeed inside the UnitCode: searching it alone selects the
-    // same row, in a quarter of the characters.
-    result.readingText = normalizeRow(result.displayText, selectRow(result.unitCode));
+    // The ReadingText. The digit texts hold only blanks, minus signs, digits and points, so
+    // every unit search could only succeed inside the UnitCode, and there it finds the row
+    // whose unit text the UnitCode is.
+    result.readingText = toReadingText(result.displayText, rowOfUnitCode(result.unitCode));
     return result;
 }
 

@@ -77,7 +77,8 @@ def main():
     else:
         row("Decoder, one frame", "no result", "<= 100 ns", False)
 
-    full, direct = com.get("BM_ComponentPerFrame"), com.get("BM_DirectDecode")
+    # Both benchmarks run on the same frames: the component path beside the direct decoding.
+    full, direct = com.get("BM_ComponentPerFrame"), dec.get("BM_DecodeFrame")
     if full and direct:
         f, d = in_unit(full, "ns"), in_unit(direct, "ns")
         row("Component path, one frame", f"{f:.0f} ns ({f / d:.1f}x the direct {d:.0f} ns)",

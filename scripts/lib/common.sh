@@ -59,3 +59,30 @@ build_windows() {
     fi
   done
 }
+
+# start_meters ARGS...: starts the default build's meter-sim with ARGS in the background (its
+# output goes where this function's goes), sets METER_SIM_PID, and waits up to five seconds for
+# COM1 and COM2 in the port directory ($PELMORA_PORT_DIR or the default). Fails when meter-sim
+# ends first. The caller's EXIT trap calls stop_meters.
+start_meters() {
+  local ports="${PELMORA_PORT_DIR:-${XDG_CONFIG_HOME:-$HOME/.config}/pelmora/ports}"
+  "$PELMORA_ROOT/build/default/tools/meter-sim/meter-sim" "$@" &
+  METER_SIM_PID=$!
+  local _
+  for _ in $(seq 50); do
+    [ -e "$ports/COM1" ] && [ -e "$ports/COM2" ] && return 0
+    if ! kill -0 "$METER_SIM_PID" 2>/dev/null; then
+      echo "scripts/$(basename "$0"): meter-sim did not start" >&2
+      return 1
+    fi
+    sleep 0.1
+  done
+}
+
+# stop_meters: stops the meter-sim that start_meters started, if it still runs.
+stop_meters() {
+  if [ -n "${METER_SIM_PID:-}" ] && kill -0 "$METER_SIM_PID" 2>/dev/null; then
+    kill -TERM "$METER_SIM_PID" 2>/dev/null || true
+    wait "$METER_SIM_PID" 2>/dev/null || true
+  fi
+}

@@ -85,6 +85,50 @@ TEST_F(Component, LateBoundCallEqualsTheCallThroughSlotSeven)
     EXPECT_EQ(invokeWithArray(object, volts.address()).text, u"DCV,-1.234E+0\r\n");
 }
 
+TEST_F(Component, DigitOperationInSlotEightKnowsExactlyTheTwentyDigitShapes)
+{
+    IDispatch* object = quorvel.create();
+    Held hold{object};
+
+    struct Case
+    {
+        BYTE first;
+        BYTE second;
+        std::u16string text;
+    };
+    const std::vector<Case> cases = {
+        {0x47, 0x5D, u"0"}, {0x4F, 0x5D, u".0"}, {0x40, 0x55, u"1"},  {0x48, 0x55, u".1"},
+        {0x41, 0x55, u"7"}, {0x49, 0x55, u".7"}, {0x43, 0x5F, u"9"},  {0x4B, 0x5F, u".9"},
+        {0x46, 0x58, u""},  // L, the over-range letter, is no digit here
+        {0x40, 0x50, u""},  // blank
+        {0x67, 0x7D, u""},  // a 0 still carrying digit 3's position in its high nibbles
+        {0x07, 0x0D, u""},  // the same 0 without them
+    };
+    for (const Case& c : cases) {
+        const Reply r = callSlot8(object, c.first, c.second);
+        EXPECT_EQ(r.hr, S_OK);
+        EXPECT_EQ(r.resultType, VT_BSTR);
+        EXPECT_EQ(r.text, c.text) << std::hex << int{c.first} << ' ' << int{c.second};
+    }
+
+    // Over every pair of bytes: ten shapes, each with and without its point, and nothing else.
+    int digits = 0;
+    for (int first = 0; first <= 0xFF; ++first) {
+        for (int second = 0; second <= 0xFF; ++second) {
+            if (!callSlot8(object, static_cast<BYTE>(first), static_cast<BYTE>(second)).text.empty())
+                ++digits;
+        }
+    }
+    EXPECT_EQ(digits, 20);
+
+    // It is the class's own: no name reaches it.
+    std::u16string name = u"DecodeDigit";
+    LPOLESTR names[] = {name.data()};
+    DISPID id = 0;
+    EXPECT_EQ(object->GetIDsOfNames(IID_NULL, names, 1, LOCALE_USER_DEFAULT, &id),
+              DISP_E_UNKNOWNNAME);
+}
+
 TEST_F(Component, ArraysOfEveryShapeLeaveTheCallersArrayAsItWas)
 {
     Bytes overflow = kVolts;

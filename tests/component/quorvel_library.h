@@ -137,4 +137,19 @@ inline Reply callSlot7(IDispatch* object, SAFEARRAY** array)
     return r;
 }
 
+// The digit operation through slot 8, the first slot of the object's table after the
+// interface's: the class's own, reachable by no name.
+inline Reply callSlot8(IDispatch* object, BYTE first, BYTE second)
+{
+    using Slot = HRESULT (*)(void* self, BYTE, BYTE, BSTR*);
+    void** table = *reinterpret_cast<void***>(object);
+    BSTR text = nullptr;
+    Reply r;
+    r.hr = reinterpret_cast<Slot>(table[8])(object, first, second, &text);
+    r.text = pelmora::com::bstrView(text);
+    r.resultType = text == nullptr ? VT_EMPTY : VT_BSTR;
+    SysFreeString(text);
+    return r;
+}
+
 } // namespace quorvel::test

@@ -1,4 +1,4 @@
-// Stages 6 and 7: DisplayText -> ReadingText, row by row and template by template.
+// DisplayText -> ReadingText, function by function and for every place of the point.
 #include "frame_helpers.h"
 
 #include <gtest/gtest.h>

@@ -1,4 +1,4 @@
-// Stages 1, 2, 3 and 5: digits, sign, points, the over-range display, and the failures.
+// Digits, sign, points, the over-range display and the DisplayText, and the failures.
 #include "frame_helpers.h"
 
 #include <gtest/gtest.h>

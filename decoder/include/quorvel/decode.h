@@ -30,19 +30,19 @@ struct ByteElements
 struct Decoded
 {
     DecodeError error = DecodeError::None;
-    std::string displayText; // stage 5: digit texts followed by the UnitCode
-    std::string unitCode;    // stage 4
-    std::string readingText; // stage 7; empty when error != None
+    std::string displayText; // the digit texts followed by the UnitCode
+    std::string unitCode;    // from the annunciators, e.g. "DCmV"; empty when none is known
+    std::string readingText; // the result; empty when error != None
 };
 
-// Stage 1..7. On failure, error is set and readingText is empty; the array is only read.
+// The whole decoding. On failure, error is set and readingText is empty; the array is only read.
 Decoded decodeFrame(ByteElements elements);
 
 // The private digit operation: the digit's two bytes brought to the 0x4?/0x5? form
 // become "d", ".d" or "" (no digit).
 std::string_view decodeDigit(std::uint8_t first, std::uint8_t second) noexcept;
 
-// Stages 6 and 7: DisplayText -> ReadingText (body followed by CR LF).
+// DisplayText -> ReadingText (body followed by CR LF).
 std::string normalize(std::string_view displayText);
 
 // Human description of an error, e.g. "subscript out of range".
