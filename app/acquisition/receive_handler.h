@@ -20,6 +20,11 @@ public:
     static constexpr int kAligned = 14; // RThreshold while aligned
     static constexpr int kResynchronising = 1;
 
+    // Aligned: each event brings a frame's worth. Resynchronising: the next event's bytes are
+    // dropped unexamined and alignment restarts after them. The port's RThreshold follows the
+    // state (kAligned or kResynchronising); the port starts aligned with the line settings.
+    enum class State { Aligned, Resynchronising };
+
     // `afterReading` runs after every reading shown (meter 2's power step); may be empty.
     ReceiveHandler(int meter, CommControl& port, FrameDecoder& decoder, MeterSlot& slot,
                    LiveDisplay& display, std::function<void()> afterReading = {});
@@ -28,6 +33,7 @@ public:
     void onComm();
 
     long droppedFrames() const { return dropped_; }
+    State state() const { return state_; }
 
     // The first byte of a frame carries 1 in its high nibble.
     static bool isFrameStart(unsigned char firstByte) { return firstByte >= 16 && firstByte <= 31; }
@@ -41,6 +47,7 @@ private:
     MeterSlot& slot_;
     LiveDisplay& display_;
     std::function<void()> afterReading_;
+    State state_ = State::Aligned;
     long dropped_ = 0;
 };
 

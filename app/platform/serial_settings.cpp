@@ -1,8 +1,24 @@
 #include "serial_settings.h"
 
 #include <QStringList>
+#include <array>
+#include <utility>
 
 namespace pelmora {
+namespace {
+
+using Parity = SerialSettings::Parity;
+using StopBits = SerialSettings::StopBits;
+
+constexpr std::array<std::pair<char, Parity>, 5> parities{{{'N', Parity::None},
+                                                            {'E', Parity::Even},
+                                                            {'O', Parity::Odd},
+                                                            {'M', Parity::Mark},
+                                                            {'S', Parity::Space}}};
+constexpr std::array<std::pair<const char*, StopBits>, 3> stopBitTexts{
+    {{"1", StopBits::One}, {"1.5", StopBits::OneAndHalf}, {"2", StopBits::Two}}};
+
+} // namespace
 
 std::optional<SerialSettings> SerialSettings::parse(const QString& text)
 {
@@ -18,41 +34,43 @@ std::optional<SerialSettings> SerialSettings::parse(const QString& text)
         return std::nullopt;
 
     const QString parity = fields[1].trimmed().toUpper();
-    if (parity == QLatin1String("N"))
-        s.parity = QSerialPort::NoParity;
-    else if (parity == QLatin1String("E"))
-        s.parity = QSerialPort::EvenParity;
-    else if (parity == QLatin1String("O"))
-        s.parity = QSerialPort::OddParity;
-    else if (parity == QLatin1String("M"))
-        s.parity = QSerialPort::MarkParity;
-    else if (parity == QLatin1String("S"))
-        s.parity = QSerialPort::SpaceParity;
-    else
+    bool parityFound = false;
+    for (const auto& [letter, value] : parities)
+        if (parity == QLatin1Char(letter)) {
+            s.parity = value;
+            parityFound = true;
+        }
+    if (!parityFound)
         return std::nullopt;
 
     const QString data = fields[2].trimmed();
-    if (data == QLatin1String("5"))
-        s.dataBits = QSerialPort::Data5;
-    else if (data == QLatin1String("6"))
-        s.dataBits = QSerialPort::Data6;
-    else if (data == QLatin1String("7"))
-        s.dataBits = QSerialPort::Data7;
-    else if (data == QLatin1String("8"))
-        s.dataBits = QSerialPort::Data8;
-    else
+    if (data.size() != 1 || data[0] < QLatin1Char('5') || data[0] > QLatin1Char('8'))
         return std::nullopt;
+    s.dataBits = data[0].digitValue();
 
     const QString stop = fields[3].trimmed();
-    if (stop == QLatin1String("1"))
-        s.stopBits = QSerialPort::OneStop;
-    else if (stop == QLatin1String("1.5"))
-        s.stopBits = QSerialPort::OneAndHalfStop;
-    else if (stop == QLatin1String("2"))
-        s.stopBits = QSerialPort::TwoStop;
-    else
+    bool stopFound = false;
+    for (const auto& [written, value] : stopBitTexts)
+        if (stop == QLatin1String(written)) {
+            s.stopBits = value;
+            stopFound = true;
+        }
+    if (!stopFound)
         return std::nullopt;
     return s;
+}
+
+QString SerialSettings::text() const
+{
+    QChar parityLetter;
+    for (const auto& [letter, value] : parities)
+        if (value == parity)
+            parityLetter = QLatin1Char(letter);
+    QString stop;
+    for (const auto& [written, value] : stopBitTexts)
+        if (value == stopBits)
+            stop = QLatin1String(written);
+    return QStringLiteral("%1,%2,%3,%4").arg(baudRate).arg(parityLetter).arg(dataBits).arg(stop);
 }
 
 } // namespace pelmora

@@ -77,7 +77,7 @@ public:
 class CheckingDecoder : public FrameDecoder
 {
 public:
-    CheckingDecoder(Trace& trace, const CommControl& port, FrameDecoder& decoder)
+    CheckingDecoder(Trace& trace, const test::FakeCommControl& port, FrameDecoder& decoder)
         : trace_(trace), port_(port), decoder_(decoder)
     {}
 
@@ -98,7 +98,7 @@ public:
 
 private:
     Trace& trace_;
-    const CommControl& port_;
+    const test::FakeCommControl& port_;
     FrameDecoder& decoder_;
 };
 
@@ -195,7 +195,10 @@ void ReceiveHarness::run(std::span<const std::uint8_t> input)
         handler.onComm();
         const int now = port.rThreshold();
         FUZZ_CHECK(now == ReceiveHandler::kAligned || now == ReceiveHandler::kResynchronising);
-        if (port.commEvent() != CommControl::EventReceive) {
+        // The handler's state and the threshold it sets on the port go together.
+        FUZZ_CHECK((handler.state() == ReceiveHandler::State::Aligned) ==
+                   (now == ReceiveHandler::kAligned));
+        if (port.commEvent() != CommEvent::Receive) {
             FUZZ_CHECK(trace.readIn != trace.event);
             FUZZ_CHECK(port.waiting() == waiting && now == threshold);
             return;
@@ -223,7 +226,7 @@ void ReceiveHarness::run(std::span<const std::uint8_t> input)
     while (front < back) {
         const std::uint8_t split = input[--back];
         if (split == 0) {
-            port.raiseOther(1);
+            port.raiseOther(CommEvent::LineChange);
             continue;
         }
         const std::size_t n = std::min<std::size_t>(split, back - front);

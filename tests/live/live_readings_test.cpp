@@ -3,6 +3,7 @@
 // values, captions, power and energy of the main window.
 #include "live_fixture.h"
 #include "number_text.h"
+#include "serial_comm_control.h"
 
 #include <QElapsedTimer>
 #include <QSignalSpy>
@@ -130,7 +131,7 @@ TEST_F(LiveReadings, AFrameNotStartingWithItsFirstByteResynchronisesThePort)
         QStringList shown;
         QObject::connect(ui().txtValue1, &QLineEdit::textChanged,
                          [&](const QString& text) { shown.append(text); });
-        CommControl& comm = controller->MSComm1();
+        auto& comm = static_cast<SerialCommControl&>(controller->MSComm1());
 
         send(*meter1, QByteArray(1, static_cast<char>(firstByte)) + five.mid(1));
         ASSERT_TRUE(waitFor([&] { return comm.rThreshold() == 1; }));
@@ -161,7 +162,7 @@ TEST_F(LiveReadings, ABurstOfFramesIsShownFrameByFrameAndItsRestWaitsForMore)
     send(*meter1, four.mid(7));
     ASSERT_TRUE(waitFor([&] { return ui().txtValue1->text() == "4"; }));
     EXPECT_EQ(shown, QStringList({"1", "2", "3", "4"}));
-    EXPECT_EQ(controller->MSComm1().rThreshold(), 14);
+    EXPECT_EQ(static_cast<SerialCommControl&>(controller->MSComm1()).rThreshold(), 14);
 }
 
 TEST_F(LiveReadings, TheEnergyTimerTicksEverySecondWhileMeter2KeepsSending)

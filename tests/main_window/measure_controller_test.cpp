@@ -1,4 +1,4 @@
-#include "fake_comm_control.h"
+#include "recording_comm_control.h"
 #include "measure_controller.h"
 #include "scripted_dialogs.h"
 
@@ -22,7 +22,7 @@ using pelmora::MeasureController;
 using pelmora::MessageButtons;
 using pelmora::MessageIcon;
 using pelmora::MessageResult;
-using pelmora::test::FakeCommControl;
+using pelmora::test::RecordingCommControl;
 using pelmora::test::ScriptedDialogs;
 using pelmora::test::ShownBox;
 
@@ -78,7 +78,7 @@ protected:
             ++ends;
         };
         controller = std::make_unique<MeasureController>(
-            [this](QObject* parent) { return std::make_unique<FakeCommControl>(log, parent); },
+            [this](QObject* parent) { return std::make_unique<RecordingCommControl>(log, parent); },
             dialogs, std::move(options));
     }
 
@@ -91,8 +91,8 @@ protected:
         log.clear();
     }
 
-    FakeCommControl& fake1() { return static_cast<FakeCommControl&>(controller->MSComm1()); }
-    FakeCommControl& fake2() { return static_cast<FakeCommControl&>(controller->MSComm2()); }
+    RecordingCommControl& fake1() { return static_cast<RecordingCommControl&>(controller->MSComm1()); }
+    RecordingCommControl& fake2() { return static_cast<RecordingCommControl&>(controller->MSComm2()); }
 
     QStringList log; // calls on the serial controls, and the end
     QStringList steps;
@@ -269,7 +269,7 @@ TEST(TitleHold, SplashStaysUpMoreThanThreeSecondsWithoutHandlingEvents)
     MeasureController::Options options;
     options.endProgram = [] {};
     MeasureController controller(
-        [&log](QObject* parent) { return std::make_unique<FakeCommControl>(log, parent); }, dialogs,
+        [&log](QObject* parent) { return std::make_unique<RecordingCommControl>(log, parent); }, dialogs,
         std::move(options));
 
     Sentinel sentinel;

@@ -1,6 +1,6 @@
 // The real end, once: Yes in a real box leaves the event loop at once; another open window
 // gets no close handling and its ports are closed first.
-#include "fake_comm_control.h"
+#include "recording_comm_control.h"
 #include "measure_controller.h"
 #include "qt_dialogs.h"
 
@@ -13,7 +13,7 @@
 
 namespace {
 
-using pelmora::test::FakeCommControl;
+using pelmora::test::RecordingCommControl;
 
 class OtherWindow : public QWidget
 {
@@ -35,11 +35,11 @@ TEST(ProgramEnd, YesInTheRealBoxLeavesTheEventLoopWithoutClosingOtherWindows)
     pelmora::MeasureController::Options options;
     options.holdTitle = [] {};
     pelmora::MeasureController controller(
-        [&log](QObject* parent) { return std::make_unique<FakeCommControl>(log, parent); }, dialogs,
+        [&log](QObject* parent) { return std::make_unique<RecordingCommControl>(log, parent); }, dialogs,
         std::move(options));
     controller.startUp();
     log.clear(); // the line settings of start-up
-    static_cast<FakeCommControl&>(controller.MSComm1()).open = true;
+    static_cast<RecordingCommControl&>(controller.MSComm1()).open = true;
     OtherWindow other;
     other.show();
 

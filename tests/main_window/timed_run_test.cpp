@@ -1,4 +1,4 @@
-#include "fake_comm_control.h"
+#include "recording_comm_control.h"
 #include "fake_per_second_lists.h"
 #include "graph.h"
 #include "measure_controller.h"
@@ -24,7 +24,7 @@
 namespace pelmora {
 namespace {
 
-using test::FakeCommControl;
+using test::RecordingCommControl;
 using test::FakePerSecondLists;
 using test::ScriptedDialogs;
 using test::ShownBox;
@@ -63,7 +63,7 @@ protected:
         options.holdTitle = [] {};
         options.endProgram = [] {};
         controller = std::make_unique<MeasureController>(
-            [this](QObject* parent) { return std::make_unique<FakeCommControl>(log, parent); },
+            [this](QObject* parent) { return std::make_unique<RecordingCommControl>(log, parent); },
             dialogs, std::move(options));
         controller->setPerSecondLists([this]() -> PerSecondLists& { return lists; });
         // Whole pixels per unit, as in the graph tests.

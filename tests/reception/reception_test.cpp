@@ -123,7 +123,7 @@ TEST_F(Reception, OtherEventsAreIgnored)
 {
     port.setRThreshold(100); // keep the bytes waiting
     port.feed(frameBytes(" 1.000", {Annunciator::Volt}));
-    port.raiseOther(1);
+    port.raiseOther(CommEvent::LineChange);
     EXPECT_EQ(port.waiting(), 14);
     EXPECT_EQ(decoder.calls, 0);
 }
