@@ -2,6 +2,7 @@
 
 #include <QStringList>
 #include <array>
+#include <cstddef>
 #include <utility>
 
 namespace pelmora {
@@ -10,13 +11,32 @@ namespace {
 using Parity = SerialSettings::Parity;
 using StopBits = SerialSettings::StopBits;
 
-constexpr std::array<std::pair<char, Parity>, 5> parities{{{'N', Parity::None},
-                                                            {'E', Parity::Even},
-                                                            {'O', Parity::Odd},
-                                                            {'M', Parity::Mark},
-                                                            {'S', Parity::Space}}};
-constexpr std::array<std::pair<const char*, StopBits>, 3> stopBitTexts{
+template <class Value, std::size_t N> using Texts = std::array<std::pair<const char*, Value>, N>;
+
+constexpr Texts<Parity, 5> parities{{{"N", Parity::None},
+                                     {"E", Parity::Even},
+                                     {"O", Parity::Odd},
+                                     {"M", Parity::Mark},
+                                     {"S", Parity::Space}}};
+constexpr Texts<StopBits, 3> stopBitTexts{
     {{"1", StopBits::One}, {"1.5", StopBits::OneAndHalf}, {"2", StopBits::Two}}};
+
+template <class Value, std::size_t N>
+std::optional<Value> valueOf(const Texts<Value, N>& texts, const QString& text)
+{
+    for (const auto& [written, value] : texts)
+        if (text == QLatin1String(written))
+            return value;
+    return std::nullopt;
+}
+
+template <class Value, std::size_t N> QString textOf(const Texts<Value, N>& texts, Value value)
+{
+    for (const auto& [written, known] : texts)
+        if (known == value)
+            return QLatin1String(written);
+    return {};
+}
 
 } // namespace
 
@@ -33,44 +53,30 @@ std::optional<SerialSettings> SerialSettings::parse(const QString& text)
     if (!ok || s.baudRate <= 0 || baud.startsWith(QLatin1Char('+')))
         return std::nullopt;
 
-    const QString parity = fields[1].trimmed().toUpper();
-    bool parityFound = false;
-    for (const auto& [letter, value] : parities)
-        if (parity == QLatin1Char(letter)) {
-            s.parity = value;
-            parityFound = true;
-        }
-    if (!parityFound)
+    const std::optional<Parity> parity = valueOf(parities, fields[1].trimmed().toUpper());
+    if (!parity)
         return std::nullopt;
+    s.parity = *parity;
 
     const QString data = fields[2].trimmed();
     if (data.size() != 1 || data[0] < QLatin1Char('5') || data[0] > QLatin1Char('8'))
         return std::nullopt;
     s.dataBits = data[0].digitValue();
 
-    const QString stop = fields[3].trimmed();
-    bool stopFound = false;
-    for (const auto& [written, value] : stopBitTexts)
-        if (stop == QLatin1String(written)) {
-            s.stopBits = value;
-            stopFound = true;
-        }
-    if (!stopFound)
+    const std::optional<StopBits> stopBits = valueOf(stopBitTexts, fields[3].trimmed());
+    if (!stopBits)
         return std::nullopt;
+    s.stopBits = *stopBits;
     return s;
 }
 
 QString SerialSettings::text() const
 {
-    QChar parityLetter;
-    for (const auto& [letter, value] : parities)
-        if (value == parity)
-            parityLetter = QLatin1Char(letter);
-    QString stop;
-    for (const auto& [written, value] : stopBitTexts)
-        if (value == stopBits)
-            stop = QLatin1String(written);
-    return QStringLiteral("%1,%2,%3,%4").arg(baudRate).arg(parityLetter).arg(dataBits).arg(stop);
+    return QStringLiteral("%1,%2,%3,%4")
+        .arg(baudRate)
+        .arg(textOf(parities, parity))
+        .arg(dataBits)
+        .arg(textOf(stopBitTexts, stopBits));
 }
 
 } // namespace pelmora
