@@ -10,8 +10,9 @@
 
 namespace pelmora {
 
-ReceiveHandler::ReceiveHandler(int meter, CommControl& port, FrameDecoder& decoder, MeterSlot& slot,
-                               LiveDisplay& display, std::function<void()> afterReading)
+ReceiveHandler::ReceiveHandler(Meter meter, CommControl& port, FrameDecoder& decoder,
+                               MeterSlot& slot, LiveDisplay& display,
+                               std::function<void()> afterReading)
     : meter_(meter), port_(port), decoder_(decoder), slot_(slot), display_(display),
       afterReading_(std::move(afterReading))
 {}

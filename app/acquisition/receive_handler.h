@@ -2,6 +2,7 @@
 // boundaries, decodes every accepted frame and shows the reading.
 #pragma once
 
+#include "meter.h"
 #include "meter_slot.h"
 
 #include <QString>
@@ -26,7 +27,7 @@ public:
     enum class State { Aligned, Resynchronising };
 
     // `afterReading` runs after every reading shown (meter 2's power step); may be empty.
-    ReceiveHandler(int meter, CommControl& port, FrameDecoder& decoder, MeterSlot& slot,
+    ReceiveHandler(Meter meter, CommControl& port, FrameDecoder& decoder, MeterSlot& slot,
                    LiveDisplay& display, std::function<void()> afterReading = {});
 
     // The port's communication event.
@@ -41,7 +42,7 @@ public:
 private:
     void drop(const QString& why);
 
-    int meter_;
+    Meter meter_;
     CommControl& port_;
     FrameDecoder& decoder_;
     MeterSlot& slot_;

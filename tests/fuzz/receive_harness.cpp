@@ -17,7 +17,7 @@
 namespace pelmora::fuzz {
 namespace {
 
-constexpr int kMeter = 1; // meter 2, whose handler goes on to the power step
+constexpr Meter kMeter = Meter::Two; // whose handler goes on to the power step
 
 // What the control, the decoder and the display saw, by receive event.
 struct Trace
@@ -108,7 +108,7 @@ class CheckingDisplay : public LiveDisplay
 public:
     explicit CheckingDisplay(Trace& trace) : trace_(trace) {}
 
-    void showValue(int meter, const QString& text) override
+    void showValue(Meter meter, const QString& text) override
     {
         FUZZ_CHECK(meter == kMeter);
         FUZZ_CHECK(trace_.decodedIn == trace_.event && trace_.decodedText);
@@ -120,7 +120,7 @@ public:
         ++trace_.shown;
         value = text;
     }
-    void showCaptions(int meter, const FunctionCaptions& captions) override
+    void showCaptions(Meter meter, const FunctionCaptions& captions) override
     {
         FUZZ_CHECK(meter == kMeter);
         FUZZ_CHECK(trace_.shownIn == trace_.event && trace_.captionsIn != trace_.event);
@@ -130,13 +130,12 @@ public:
         trace_.captionsIn = trace_.event;
         name_ = captions.name;
     }
-    QString nameCaption(int meter) const override { return meter == kMeter ? name_ : QString(); }
-    void showDroppedFrames(int meter, long count, const QString&) override
+    QString nameCaption(Meter meter) const override { return meter == kMeter ? name_ : QString(); }
+    void showDroppedFrames(Meter meter, long count, const QString&) override
     {
         FUZZ_CHECK(meter == kMeter && count == dropped_ + 1);
         dropped_ = count;
     }
-    QString powerText() const override { return {}; }
     void showPower(const QString&) override {}
     void showEnergy(const QString&) override {}
 

@@ -1,5 +1,6 @@
-#include "recording_comm_control.h"
 #include "measure_controller.h"
+#include "measure_window_access.h"
+#include "recording_comm_control.h"
 #include "scripted_dialogs.h"
 
 #include <QApplication>
@@ -153,7 +154,7 @@ TEST_F(MeasureControllerTest, StartUpRunsItsStepsInOrderThenShowsTheWindow)
 
     QWidget& window = controller->window();
     EXPECT_TRUE(window.isVisible());
-    EXPECT_EQ(controller->ui().SSTab1->currentIndex(), 2);
+    EXPECT_EQ(pelmora::test::ui(*controller).SSTab1->currentIndex(), 2);
     const QPoint centre = window.screen()->availableGeometry().center();
     // The frame is only known once shown; it may shift the centre by its width.
     EXPECT_LE((window.frameGeometry().center() - centre).manhattanLength(), 8);
@@ -186,7 +187,7 @@ TEST_P(ConfirmedExit, AsksThenClosesTheOpenPortsInOrderAndEndsOnlyOnYes)
     controller->Timer1().setEnabled(true); // a run in progress
     dialogs.answerMessages({c.answer});
 
-    controller->ui().cmdEnd->click();
+    pelmora::test::ui(*controller).cmdEnd->click();
 
     ASSERT_EQ(dialogs.shown().size(), 1U);
     const ShownBox& box = dialogs.shown().front();

@@ -1,8 +1,9 @@
 // The real end, once: Yes in a real box leaves the event loop at once; another open window
 // gets no close handling and its ports are closed first.
-#include "recording_comm_control.h"
 #include "measure_controller.h"
+#include "measure_window_access.h"
 #include "qt_dialogs.h"
+#include "recording_comm_control.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -53,7 +54,7 @@ TEST(ProgramEnd, YesInTheRealBoxLeavesTheEventLoopWithoutClosingOtherWindows)
                 button->click();
     });
     answerYes.start(20);
-    QTimer::singleShot(0, controller.ui().cmdEnd, &QAbstractButton::click);
+    QTimer::singleShot(0, pelmora::test::ui(controller).cmdEnd, &QAbstractButton::click);
     QTimer::singleShot(10000, [] { QCoreApplication::exit(99); }); // never hang
 
     EXPECT_EQ(QCoreApplication::exec(), 0);

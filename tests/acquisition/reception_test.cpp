@@ -22,7 +22,7 @@ protected:
     test::RecordingDisplay display;
     MeterSlot slot;
     int powerSteps = 0;
-    ReceiveHandler handler{1, port, decoder, slot, display, [this] { ++powerSteps; }};
+    ReceiveHandler handler{Meter::Two, port, decoder, slot, display, [this] { ++powerSteps; }};
 };
 
 TEST_F(Reception, AcceptedFrameFillsSlotValueAndCaptions)
