@@ -4,12 +4,13 @@ namespace pelmora {
 
 CommResult configureLineSettings(CommControl& control)
 {
+    static const SerialSettings meterLine = *SerialSettings::parse(QStringLiteral("2400,N,8,1"));
     control.setInputLen(14);
     control.setRThreshold(14);
-    control.setInputMode(1);
+    control.setInputMode(InputMode::Binary);
     control.setNullDiscard(true);
-    control.setHandshaking(0);
-    const CommResult settings = control.setSettings(QStringLiteral("2400,N,8,1"));
+    control.setHandshaking(Handshaking::None);
+    const CommResult settings = control.setSettings(meterLine);
     control.setRTSEnable(true);
     return settings;
 }

@@ -5,7 +5,7 @@
 
 namespace pelmora {
 
-// Sets InputLen 14, RThreshold 14, InputMode 1 (bytes), NullDiscard on, Handshaking 0,
+// Sets InputLen 14, RThreshold 14, InputMode binary, NullDiscard on, Handshaking none,
 // Settings "2400,N,8,1" and RTSEnable on, in this order. Returns the outcome of Settings,
 // the one property that can fail.
 CommResult configureLineSettings(CommControl& control);

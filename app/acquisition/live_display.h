@@ -3,6 +3,7 @@
 #pragma once
 
 #include "function_captions.h"
+#include "meter.h"
 
 #include <QString>
 
@@ -13,16 +14,15 @@ class LiveDisplay
 public:
     virtual ~LiveDisplay() = default;
 
-    // meter is 0 for meter 1, 1 for meter 2.
-    virtual void showValue(int meter, const QString& text) = 0;
+    virtual void showValue(Meter meter, const QString& text) = 0;
     // The eight caption places of a meter, written in their fixed order.
-    virtual void showCaptions(int meter, const FunctionCaptions& captions) = 0;
-    // The quantity name currently shown for a meter (lblData1 / lblData2).
-    virtual QString nameCaption(int meter) const = 0;
+    virtual void showCaptions(Meter meter, const FunctionCaptions& captions) = 0;
+    // The quantity name last written for a meter by showCaptions (lblData1 / lblData2); empty
+    // before the first.
+    virtual QString nameCaption(Meter meter) const = 0;
     // Frames of a meter that could not be shown, for diagnostics.
-    virtual void showDroppedFrames(int meter, long count, const QString& lastReason) = 0;
+    virtual void showDroppedFrames(Meter meter, long count, const QString& lastReason) = 0;
 
-    virtual QString powerText() const = 0;
     virtual void showPower(const QString& text) = 0;
     virtual void showEnergy(const QString& text) = 0;
 };

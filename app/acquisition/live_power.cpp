@@ -25,11 +25,15 @@ LivePower::LivePower(const MeterSlot& meter1, const MeterSlot& meter2, LiveDispl
       setEnergyPeriod_(std::move(setEnergyPeriod))
 {}
 
+// The step judges by the names last shown and the tick sums the power as shown, as the
+// operator sees them: a code outside the caption table keeps the old names and still powers
+// the step, and the energy is the sum of the shown texts. Both come from what was written,
+// never read back from a control, so a control's formatting cannot change the physics.
 void LivePower::powerStep()
 {
-    // Judged by the names shown, which change only for the functions the program names.
-    const QString name1 = display_.nameCaption(0);
-    const QString name2 = display_.nameCaption(1);
+    // The names change only for the functions the program names.
+    const QString name1 = display_.nameCaption(Meter::One);
+    const QString name2 = display_.nameCaption(Meter::Two);
     const QString volts = voltageName();
     const QString amps = currentName();
     if (!((name1 == volts && name2 == amps) || (name1 == amps && name2 == volts)))
@@ -38,14 +42,15 @@ void LivePower::powerStep()
     power_ = static_cast<float>(meter1_.value * meter2_.value);
     power_ = scaled(power_, meter1_.functionCode);
     power_ = scaled(power_, meter2_.functionCode);
-    display_.showPower(QString::fromStdString(generalTextSingle(power_)));
+    shownPower_ = QString::fromStdString(generalTextSingle(power_));
+    display_.showPower(shownPower_);
     if (setEnergyPeriod_)
         setEnergyPeriod_(1000);
 }
 
 void LivePower::energyTick()
 {
-    energyTotal_ += lenientNumber(display_.powerText().toStdString());
+    energyTotal_ += lenientNumber(shownPower_.toStdString());
     display_.showEnergy(QString::fromStdString(generalText(energyTotal_ / 3600 / 1000)));
 }
 

@@ -3,6 +3,7 @@
 
 #include "meter_slot.h"
 
+#include <QString>
 #include <functional>
 
 namespace pelmora {
@@ -29,6 +30,7 @@ private:
     float& power_;
     double& energyTotal_;
     std::function<void(int)> setEnergyPeriod_;
+    QString shownPower_; // the text of the power as last shown
 };
 
 } // namespace pelmora

@@ -8,37 +8,42 @@
 namespace pelmora {
 
 PortSetupFlow::PortSetupFlow(CommControl& meter1, CommControl& meter2, Dialogs& dialogs)
-    : meter1_(meter1), meter2_(meter2), dialogs_(dialogs)
+    : controls_{&meter1, &meter2}, dialogs_(dialogs)
 {}
 
-QString PortSetupFlow::portTitle(int meter)
+QString PortSetupFlow::portTitle(Meter meter)
 {
-    return meter == 1 ? tr("通信ポート1の設定") : tr("通信ポート2の設定");
+    return tr("通信ポート%1の設定").arg(numberOf(meter));
+}
+
+bool PortSetupFlow::bothOpen() const
+{
+    return control(Meter::One).portOpen() && control(Meter::Two).portOpen();
 }
 
 void PortSetupFlow::run()
 {
     const QString title = tr("通信ポートの設定");
-    if (meter1_.portOpen() && meter2_.portOpen()) {
+    if (bothOpen()) {
         dialogs_.messageBox(tr("2つの通信ポートは既に開いています。"), title,
                             MessageIcon::Information);
         return;
     }
-    turn(meter1_, 1);
-    turn(meter2_, 2);
-    if (meter1_.portOpen() && meter2_.portOpen())
+    for (const Meter meter : bothMeters)
+        turn(meter);
+    if (bothOpen())
         dialogs_.messageBox(
             tr("2つの通信ポートが開きました。テスターを操作して電圧、電流に設定してください。"),
             title, MessageIcon::Information);
 }
 
 // A failing step does not end the turn; the last failure of the turn is shown at its end.
-void PortSetupFlow::turn(CommControl& control, int meter)
+void PortSetupFlow::turn(Meter meter)
 {
+    CommControl& port = control(meter);
     const QString title = portTitle(meter);
-    if (control.portOpen()) {
-        dialogs_.messageBox(meter == 1 ? tr("通信ポート1は開いています。")
-                                       : tr("通信ポート2は開いています。"),
+    if (port.portOpen()) {
+        dialogs_.messageBox(tr("通信ポート%1は開いています。").arg(numberOf(meter)),
                             title, MessageIcon::Information);
         return;
     }
@@ -52,32 +57,31 @@ void PortSetupFlow::turn(CommControl& control, int meter)
 
     std::optional<QString> pending;
     // Between 0 and 16 the rounded number always fits.
-    const CommResult numbered = control.setCommPort(roundHalfEvenToInt16(*number).value_or(0));
+    const CommResult numbered = port.setCommPort(roundHalfEvenToInt16(*number).value_or(0));
     if (!numbered.ok)
         pending = numbered.description;
-    const CommResult opened = control.setPortOpen(true);
+    const CommResult opened = port.setPortOpen(true);
     if (!opened.ok)
         pending = opened.description;
     if (pending)
         dialogs_.messageBox(*pending, title, MessageIcon::Warning);
 }
 
-void PortSetupFlow::reportConnectionLost(int meter, const QString& description)
+void PortSetupFlow::reportConnectionLost(Meter meter, const QString& description)
 {
     const QString text =
         tr("通信ポート%1のテスターとの接続が切れました。\n"
            "ケーブルとテスターを確認してから、「ポート設定」ボタンでポートを開き直してください。")
-            .arg(meter);
+            .arg(numberOf(meter));
     dialogs_.messageBox(description.isEmpty() ? text : text + QStringLiteral("\n\n") + description,
                         portTitle(meter), MessageIcon::Warning);
 }
 
 void PortSetupFlow::watchConnections(QObject* context)
 {
-    QObject::connect(&meter1_, &CommControl::connectionLost, context,
-                     [this](const QString& why) { reportConnectionLost(1, why); });
-    QObject::connect(&meter2_, &CommControl::connectionLost, context,
-                     [this](const QString& why) { reportConnectionLost(2, why); });
+    for (const Meter meter : bothMeters)
+        QObject::connect(&control(meter), &CommControl::connectionLost, context,
+                         [this, meter](const QString& why) { reportConnectionLost(meter, why); });
 }
 
 } // namespace pelmora

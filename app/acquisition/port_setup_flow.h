@@ -4,9 +4,11 @@
 
 #include "comm_control.h"
 #include "dialogs.h"
+#include "meter.h"
 
 #include <QCoreApplication>
 #include <QString>
+#include <array>
 
 namespace pelmora {
 
@@ -20,21 +22,18 @@ public:
     // The click of the port button.
     void run();
 
-    // One warning box, titled with the meter's port, saying that its connection was lost.
-    // meter is 1 or 2; description is what the control reported.
-    void reportConnectionLost(int meter, const QString& description);
-
-    // Shows reportConnectionLost for every connectionLost of either control while `context`
-    // lives.
+    // While `context` lives, every connectionLost of either control shows one warning box,
+    // titled with the meter's port, with what the control reported.
     void watchConnections(QObject* context);
 
-    static QString portTitle(int meter);
-
 private:
-    void turn(CommControl& control, int meter);
+    static QString portTitle(Meter meter);
+    void reportConnectionLost(Meter meter, const QString& description);
+    CommControl& control(Meter meter) const { return *controls_[indexOf(meter)]; }
+    bool bothOpen() const;
+    void turn(Meter meter);
 
-    CommControl& meter1_;
-    CommControl& meter2_;
+    std::array<CommControl*, 2> controls_;
     Dialogs& dialogs_;
 };
 

@@ -10,24 +10,26 @@
 
 namespace pelmora {
 
-ReceiveHandler::ReceiveHandler(int meter, CommControl& port, FrameDecoder& decoder, MeterSlot& slot,
-                               LiveDisplay& display, std::function<void()> afterReading)
+ReceiveHandler::ReceiveHandler(Meter meter, CommControl& port, FrameDecoder& decoder,
+                               MeterSlot& slot, LiveDisplay& display,
+                               std::function<void()> afterReading)
     : meter_(meter), port_(port), decoder_(decoder), slot_(slot), display_(display),
       afterReading_(std::move(afterReading))
 {}
 
 void ReceiveHandler::onComm()
 {
-    if (port_.commEvent() != CommControl::EventReceive)
+    if (port_.commEvent() != CommEvent::Receive)
         return;
 
     const QByteArray bytes = port_.input();
 
     // Resynchronising: whatever arrived is dropped unexamined, and alignment restarts with
     // the next 14 bytes to arrive.
-    if (port_.rThreshold() == kResynchronising) {
+    if (state_ == State::Resynchronising) {
         port_.setInBufferCount(0);
         port_.setRThreshold(kAligned);
+        state_ = State::Aligned;
         return;
     }
 
@@ -38,6 +40,7 @@ void ReceiveHandler::onComm()
     if (!isFrameStart(static_cast<unsigned char>(bytes.front()))) {
         port_.setInBufferCount(0);
         port_.setRThreshold(kResynchronising);
+        state_ = State::Resynchronising;
         return;
     }
     if (bytes.size() < kFrameLength) {

@@ -2,6 +2,7 @@
 // boundaries, decodes every accepted frame and shows the reading.
 #pragma once
 
+#include "meter.h"
 #include "meter_slot.h"
 
 #include <QString>
@@ -20,14 +21,20 @@ public:
     static constexpr int kAligned = 14; // RThreshold while aligned
     static constexpr int kResynchronising = 1;
 
+    // Aligned: each event brings a frame's worth. Resynchronising: the next event's bytes are
+    // dropped unexamined and alignment restarts after them. The port's RThreshold follows the
+    // state (kAligned or kResynchronising); the port starts aligned with the line settings.
+    enum class State { Aligned, Resynchronising };
+
     // `afterReading` runs after every reading shown (meter 2's power step); may be empty.
-    ReceiveHandler(int meter, CommControl& port, FrameDecoder& decoder, MeterSlot& slot,
+    ReceiveHandler(Meter meter, CommControl& port, FrameDecoder& decoder, MeterSlot& slot,
                    LiveDisplay& display, std::function<void()> afterReading = {});
 
     // The port's communication event.
     void onComm();
 
     long droppedFrames() const { return dropped_; }
+    State state() const { return state_; }
 
     // The first byte of a frame carries 1 in its high nibble.
     static bool isFrameStart(unsigned char firstByte) { return firstByte >= 16 && firstByte <= 31; }
@@ -35,12 +42,13 @@ public:
 private:
     void drop(const QString& why);
 
-    int meter_;
+    Meter meter_;
     CommControl& port_;
     FrameDecoder& decoder_;
     MeterSlot& slot_;
     LiveDisplay& display_;
     std::function<void()> afterReading_;
+    State state_ = State::Aligned;
     long dropped_ = 0;
 };
 

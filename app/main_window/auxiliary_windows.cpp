@@ -1,6 +1,7 @@
 #include "auxiliary_windows.h"
 
 #include "measure_window.h"
+#include "ui_measure_window.h"
 #include "window_placement.h"
 #include "ymax_handler.h"
 

@@ -12,13 +12,18 @@ LiveReception::LiveReception(CommControl& MSComm1, CommControl& MSComm2, Program
     : QObject(parent), display_(ui, windows),
       // Timer2 keeps its current second when the same period is set again, as it is with
       // every reading of meter 2.
-      power_(state.meter1(), state.meter2(), display_, state.power, state.energyTotal,
+      power_(state.slot(Meter::One), state.slot(Meter::Two), display_, state.power,
+             state.energyTotal,
              [&Timer2](int milliseconds) { Timer2.setInterval(milliseconds); }),
-      meter1_(0, MSComm1, decoder_, state.meter1(), display_),
-      meter2_(1, MSComm2, decoder_, state.meter2(), display_, [this] { power_.powerStep(); })
+      handlers_{ReceiveHandler(Meter::One, MSComm1, decoder_, state.slot(Meter::One), display_),
+                // Only meter 2's readings run the power step.
+                ReceiveHandler(Meter::Two, MSComm2, decoder_, state.slot(Meter::Two), display_,
+                               [this] { power_.powerStep(); })}
 {
-    connect(&MSComm1, &CommControl::comm, this, [this] { meter1_.onComm(); });
-    connect(&MSComm2, &CommControl::comm, this, [this] { meter2_.onComm(); });
+    ReceiveHandler& meter1 = handlers_[indexOf(Meter::One)];
+    ReceiveHandler& meter2 = handlers_[indexOf(Meter::Two)];
+    connect(&MSComm1, &CommControl::comm, this, [&meter1] { meter1.onComm(); });
+    connect(&MSComm2, &CommControl::comm, this, [&meter2] { meter2.onComm(); });
     connect(&Timer2, &IntervalTimer::tick, this, &LiveReception::timer2Tick);
 }
 

@@ -9,6 +9,7 @@
 #include "receive_handler.h"
 
 #include <QObject>
+#include <array>
 
 namespace Ui {
 class frmMeasure;
@@ -35,14 +36,13 @@ public:
     // The tick of Timer2: one second of energy.
     void timer2Tick() { power_.energyTick(); }
 
-    ReceiveHandler& receiveHandler(int meter) { return meter == 0 ? meter1_ : meter2_; }
+    const ReceiveHandler& receiveHandler(Meter meter) const { return handlers_[indexOf(meter)]; }
 
 private:
     ComponentFrameDecoder decoder_;
     MeasureLiveDisplay display_;
     LivePower power_;
-    ReceiveHandler meter1_;
-    ReceiveHandler meter2_;
+    std::array<ReceiveHandler, 2> handlers_; // by indexOf(Meter)
 };
 
 } // namespace pelmora

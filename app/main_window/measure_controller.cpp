@@ -3,6 +3,7 @@
 #include "enter_presses_button.h"
 #include "hold.h"
 #include "line_settings.h"
+#include "ui_measure_window.h"
 #include "picture_box.h"
 #include "title_window.h"
 #include "window_placement.h"
@@ -72,10 +73,8 @@ MeasureController::MeasureController(const CommFactory& makeComm, Dialogs& dialo
     connect(ui.cmdEnd, &QPushButton::clicked, this, &MeasureController::cmdEndClick);
     connect(&window_, &MeasureWindow::closing, this, &MeasureController::windowClosing);
 
-    // --- Live readings and the two small windows ---
     auxiliary_ = std::make_unique<AuxiliaryWindows>(window_);
     live_ = std::make_unique<LiveReception>(*comm1_, *comm2_, state_, timer2_, ui, *auxiliary_);
-    // --- end of live readings ---
 
     // The run keeps its samples in the per-second window's lists; a use creates it hidden.
     timedRun_->setPerSecondLists(
@@ -97,6 +96,22 @@ void MeasureController::setGraphDefaults(std::function<void()> setDefaults)
 void MeasureController::setPerSecondLists(std::function<PerSecondLists&()> provider)
 {
     timedRun_->setPerSecondLists(std::move(provider));
+}
+
+void MeasureController::pressPortSet()
+{
+    window_.ui().cmdPortSet->click();
+}
+
+void MeasureController::pressMeasure()
+{
+    window_.ui().cmdMeasure->click();
+}
+
+const QLineEdit& MeasureController::valueBox(Meter meter) const
+{
+    const Ui::frmMeasure& ui = window_.ui();
+    return *(meter == Meter::One ? ui.txtValue1 : ui.txtValue2);
 }
 
 void MeasureController::startUp()
@@ -121,8 +136,8 @@ void MeasureController::startUp()
 
     timer1_.setEnabled(false);
 
-    const MeterSlot& meter1 = state_.meter1();
-    const MeterSlot& meter2 = state_.meter2();
+    const MeterSlot& meter1 = state_.slot(Meter::One);
+    const MeterSlot& meter2 = state_.slot(Meter::Two);
     GraphAxes& power = graph(GraphId::Power).axes();
     power.pointX = state_.run.sampleCount;
     power.pointY = state_.power;

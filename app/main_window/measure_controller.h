@@ -19,6 +19,8 @@
 #include <functional>
 #include <memory>
 
+class QLineEdit;
+
 namespace pelmora {
 
 class MeasureController : public QObject
@@ -58,22 +60,22 @@ public:
     void setPerSecondLists(std::function<PerSecondLists&()> provider);
     TimedRun& timedRun() { return *timedRun_; }
 
+    // The buttons that start the program's work, as the operator presses them.
+    void pressPortSet();
+    void pressMeasure();
+    // The box showing a meter's value, to watch.
+    const QLineEdit& valueBox(Meter meter) const;
+
     MeasureWindow& window() { return window_; }
-    Ui::frmMeasure& ui() { return window_.ui(); }
     ProgramState& state() { return state_; }
-    Dialogs& dialogs() { return dialogs_; }
     CommControl& MSComm1() { return *comm1_; }
     CommControl& MSComm2() { return *comm2_; }
     IntervalTimer& Timer1() { return timer1_; }
     IntervalTimer& Timer2() { return timer2_; }
     Graph& graph(GraphId id) { return *graphs_[static_cast<std::size_t>(id)]; }
-    PortSetupFlow& portSetup() { return portSetup_; }
-
-    // --- Live readings and the two small windows ---
     SecondaryWindow<SecondForm>& frmSecond() { return auxiliary_->frmSecond(); }
     SecondaryWindow<YmaxForm>& frmYmax() { return auxiliary_->frmYmax(); }
     LiveReception& live() { return *live_; }
-    // --- end of live readings ---
 
 private:
     void cmdEndClick();
@@ -95,10 +97,9 @@ private:
     std::function<void()> setGraphDefaults_;
     bool ended_ = false;
 
-    // --- Live readings and the two small windows (after the controls they use) ---
+    // After the controls they use.
     std::unique_ptr<AuxiliaryWindows> auxiliary_;
     std::unique_ptr<LiveReception> live_;
-    // --- end of live readings ---
 };
 
 } // namespace pelmora

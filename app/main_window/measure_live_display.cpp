@@ -1,9 +1,8 @@
 #include "measure_live_display.h"
 
 #include "auxiliary_windows.h"
-#include "measure_window.h"
+#include "ui_measure_window.h"
 
-#include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QTabWidget>
@@ -12,53 +11,53 @@
 namespace pelmora {
 
 MeasureLiveDisplay::MeasureLiveDisplay(Ui::frmMeasure& ui, AuxiliaryWindows& windows)
-    : ui_(ui), windows_(windows)
+    : ui_(ui), windows_(windows),
+      meters_{{{ui.txtValue1, ui.lblData1, ui.lblUnit1, 0, ui.lblGraph1YLabel, ui.lblGraph3XLabel,
+                &SecondForm::txtData1Name, &YmaxForm::lblGraph1Name, &YmaxForm::lblGraph1Unit,
+                {}, {}},
+               {ui.txtValue2, ui.lblData2, ui.lblUnit2, 1, ui.lblGraph2YLabel, ui.lblGraph3YLabel,
+                &SecondForm::txtData2Name, &YmaxForm::lblGraph2Name, &YmaxForm::lblGraph2Unit,
+                {}, {}}}}
 {}
 
-void MeasureLiveDisplay::showValue(int meter, const QString& text)
+void MeasureLiveDisplay::showValue(Meter meter, const QString& text)
 {
-    (meter == 0 ? ui_.txtValue1 : ui_.txtValue2)->setText(text);
+    controls(meter).value->setText(text);
 }
 
-void MeasureLiveDisplay::showCaptions(int meter, const FunctionCaptions& captions)
+void MeasureLiveDisplay::showCaptions(Meter meter, const FunctionCaptions& captions)
 {
-    const bool first = meter == 0;
-    (first ? ui_.lblData1 : ui_.lblData2)->setText(captions.name);
-    (first ? ui_.lblUnit1 : ui_.lblUnit2)->setText(captions.unit);
+    MeterControls& c = controls(meter);
+    c.nameShown = captions.name;
+    c.name->setText(captions.name);
+    c.unit->setText(captions.unit);
     // Every frame brings its captions again; a tab bar lays itself out anew on each write.
-    if (ui_.SSTab1->tabText(meter) != captions.name)
-        ui_.SSTab1->setTabText(meter, captions.name);
-    (first ? ui_.lblGraph1YLabel : ui_.lblGraph2YLabel)->setText(captions.axisLabel);
-    // Graph 3 plots meter 2 against meter 1.
-    (first ? ui_.lblGraph3XLabel : ui_.lblGraph3YLabel)->setText(captions.axisLabel);
-    SecondForm& second = windows_.frmSecond().use();
-    (first ? second.txtData1Name() : second.txtData2Name()).setText(captions.axisLabel);
+    if (ui_.SSTab1->tabText(c.tab) != captions.name)
+        ui_.SSTab1->setTabText(c.tab, captions.name);
+    c.graphYLabel->setText(captions.axisLabel);
+    c.graph3Label->setText(captions.axisLabel);
+    (windows_.frmSecond().use().*c.columnHeader)().setText(captions.axisLabel);
     YmaxForm& ymax = windows_.frmYmax().use();
-    (first ? ymax.lblGraph1Name() : ymax.lblGraph2Name()).setText(captions.name);
-    (first ? ymax.lblGraph1Unit() : ymax.lblGraph2Unit()).setText(captions.unit);
+    (ymax.*c.ymaxName)().setText(captions.name);
+    (ymax.*c.ymaxUnit)().setText(captions.unit);
 }
 
-QString MeasureLiveDisplay::nameCaption(int meter) const
+QString MeasureLiveDisplay::nameCaption(Meter meter) const
 {
-    return (meter == 0 ? ui_.lblData1 : ui_.lblData2)->text();
+    return meters_[indexOf(meter)].nameShown;
 }
 
-void MeasureLiveDisplay::showDroppedFrames(int meter, long count, const QString& lastReason)
+void MeasureLiveDisplay::showDroppedFrames(Meter meter, long count, const QString& lastReason)
 {
+    MeterControls& c = controls(meter);
     // Kept out of the way: a hint on the meter's value for whoever looks, and the log.
     const QString text = tr("受信できなかったフレーム: %1 (%2)").arg(count).arg(lastReason);
-    (meter == 0 ? ui_.txtValue1 : ui_.txtValue2)->setToolTip(text);
+    c.value->setToolTip(text);
     // A meter sends many frames a second: log a new reason at once, a lasting one now and then.
-    QString& logged = loggedReason_[static_cast<std::size_t>(meter)];
-    if (lastReason != logged || count % 100 == 0) {
-        logged = lastReason;
-        qInfo().noquote() << QStringLiteral("meter %1:").arg(meter + 1) << text;
+    if (lastReason != c.loggedReason || count % 100 == 0) {
+        c.loggedReason = lastReason;
+        qInfo().noquote() << QStringLiteral("meter %1:").arg(numberOf(meter)) << text;
     }
-}
-
-QString MeasureLiveDisplay::powerText() const
-{
-    return ui_.txtPower->text();
 }
 
 void MeasureLiveDisplay::showPower(const QString& text)

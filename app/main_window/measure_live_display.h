@@ -5,7 +5,11 @@
 #include "live_display.h"
 
 #include <QCoreApplication>
+#include <QString>
 #include <array>
+
+class QLabel;
+class QLineEdit;
 
 namespace Ui {
 class frmMeasure;
@@ -14,6 +18,8 @@ class frmMeasure;
 namespace pelmora {
 
 class AuxiliaryWindows;
+class SecondForm;
+class YmaxForm;
 
 class MeasureLiveDisplay : public LiveDisplay
 {
@@ -23,18 +29,36 @@ public:
     // Both must outlive this.
     MeasureLiveDisplay(Ui::frmMeasure& ui, AuxiliaryWindows& windows);
 
-    void showValue(int meter, const QString& text) override;
-    void showCaptions(int meter, const FunctionCaptions& captions) override;
-    QString nameCaption(int meter) const override;
-    void showDroppedFrames(int meter, long count, const QString& lastReason) override;
-    QString powerText() const override;
+    void showValue(Meter meter, const QString& text) override;
+    void showCaptions(Meter meter, const FunctionCaptions& captions) override;
+    QString nameCaption(Meter meter) const override;
+    void showDroppedFrames(Meter meter, long count, const QString& lastReason) override;
     void showPower(const QString& text) override;
     void showEnergy(const QString& text) override;
 
 private:
+    // Where one meter's reading goes. The small windows are reached anew at every write,
+    // since a write may be what creates them.
+    struct MeterControls
+    {
+        QLineEdit* value;
+        QLabel* name;
+        QLabel* unit;
+        int tab; // its graph's tab in SSTab1
+        QLabel* graphYLabel;
+        QLabel* graph3Label; // graph 3 plots meter 2 against meter 1
+        QLineEdit& (SecondForm::*columnHeader)() const;
+        QLabel& (YmaxForm::*ymaxName)() const;
+        QLabel& (YmaxForm::*ymaxUnit)() const;
+        QString nameShown;    // the name last written
+        QString loggedReason; // the reason of dropped frames last logged
+    };
+
+    MeterControls& controls(Meter meter) { return meters_[indexOf(meter)]; }
+
     Ui::frmMeasure& ui_;
     AuxiliaryWindows& windows_;
-    std::array<QString, 2> loggedReason_;
+    std::array<MeterControls, 2> meters_;
 };
 
 } // namespace pelmora

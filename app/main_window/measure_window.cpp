@@ -1,5 +1,7 @@
 #include "measure_window.h"
 
+#include "ui_measure_window.h"
+
 #include <QCloseEvent>
 
 namespace pelmora {

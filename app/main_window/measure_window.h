@@ -1,12 +1,20 @@
 // The main window frmMeasure: shows the controls; the handlers live in MeasureController.
 #pragma once
 
-#include "ui_measure_window.h" // the controls, for the handlers
-
 #include <QWidget>
 #include <memory>
 
+namespace Ui {
+class frmMeasure;
+}
+
 namespace pelmora {
+
+class AuxiliaryWindows;
+class MeasureController;
+namespace test {
+class MeasureWindowAccess;
+}
 
 class MeasureWindow : public QWidget
 {
@@ -14,8 +22,6 @@ class MeasureWindow : public QWidget
 public:
     explicit MeasureWindow(QWidget* parent = nullptr);
     ~MeasureWindow() override;
-
-    Ui::frmMeasure& ui() { return *ui_; }
 
 signals:
     // The window is being closed by anything but the program itself (close box, system
@@ -26,6 +32,12 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
+    // The controls belong to the handlers that wire them up, and to the tests.
+    friend class AuxiliaryWindows;
+    friend class MeasureController;
+    friend class test::MeasureWindowAccess;
+    Ui::frmMeasure& ui() const { return *ui_; }
+
     std::unique_ptr<Ui::frmMeasure> ui_;
 };
 

@@ -1,6 +1,7 @@
 // The program's state, owned by the main window for the life of the process.
 #pragma once
 
+#include "meter.h"
 #include "meter_slot.h"
 
 #include <QString>
@@ -25,13 +26,12 @@ enum class GraphId : std::size_t { Graph1 = 0, Graph2 = 1, Power = 2, Graph3 = 3
 
 struct ProgramState
 {
-    std::array<MeterSlot, 2> meters; // meter 1, meter 2
+    std::array<MeterSlot, 2> meters; // by indexOf(Meter)
     float power = 0;                 // watts
     double energyTotal = 0;          // the day's energy, watt-seconds
     MeasureRun run;
 
-    MeterSlot& meter1() { return meters[0]; }
-    MeterSlot& meter2() { return meters[1]; }
+    MeterSlot& slot(Meter meter) { return meters[indexOf(meter)]; }
 };
 
 } // namespace pelmora

@@ -7,6 +7,7 @@
 
 #include <QLabel>
 #include <QLineEdit>
+#include <exception>
 #include <initializer_list>
 #include <optional>
 
@@ -14,12 +15,13 @@ namespace pelmora {
 namespace {
 
 // The start runs every step even when an earlier one fails; true when the step got through.
+// A step fails by throwing: out of memory, or a window or box that cannot be had.
 template <class Step> bool attempt(Step&& step) noexcept
 {
     try {
         step();
         return true;
-    } catch (...) {
+    } catch (const std::exception&) {
         return false;
     }
 }
@@ -116,8 +118,8 @@ void TimedRun::tick()
     const double measuring = lenientNumber(controls_.powerGraph.xMaximumBox().text().toStdString());
     controls_.lblCount.setText(text(measuring - run.sampleCount));
 
-    const double meter1 = state_.meter1().value;
-    const double meter2 = state_.meter2().value;
+    const double meter1 = state_.slot(Meter::One).value;
+    const double meter2 = state_.slot(Meter::Two).value;
     const float power = state_.power;
     lists_.appendSample(text(meter1), text(meter2), textSingle(power));
 

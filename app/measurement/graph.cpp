@@ -45,6 +45,7 @@ void setDefaults(Graph& graph, double xMaximum, double yMaximum)
     axes.yMaximum = yMaximum;
     // The record is complete before the first box is written, so both redraws use the final
     // scale.
+    // The zero box is the origin of both axes: it shows xZero, then yMinimum, both 0.
     graph.zeroBox().setText(QString::fromStdString(generalText(axes.xZero)));
     graph.xMaximumBox().setText(QString::fromStdString(generalText(axes.xMaximum)));
     graph.zeroBox().setText(QString::fromStdString(generalTextSingle(axes.yMinimum)));

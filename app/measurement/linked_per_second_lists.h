@@ -16,7 +16,6 @@ public:
     using Provider = std::function<PerSecondLists&()>;
 
     void setProvider(Provider provider) { provider_ = std::move(provider); }
-    bool isConnected() const { return static_cast<bool>(provider_); }
 
     QString powerHeader() const override;
     QString data1Header() const override;

@@ -2,6 +2,8 @@
 // handlers use. The real one runs over QSerialPort; tests may substitute their own.
 #pragma once
 
+#include "serial_settings.h"
+
 #include <QByteArray>
 #include <QObject>
 #include <QString>
@@ -18,29 +20,36 @@ struct CommResult
     static CommResult failure(QString why) { return {false, std::move(why)}; }
 };
 
+// What Input delivers.
+enum class InputMode { Text, Binary };
+
+// Flow control on the line.
+enum class Handshaking { None, XonXoff, RtsCts, RtsCtsXonXoff };
+
+// The kind of communication event being handled. The program reads only Receive; the others
+// stand for line changes, transmit events and errors.
+enum class CommEvent { None, Receive, Send, LineChange, Error };
+
 class CommControl : public QObject
 {
     Q_OBJECT
 public:
-    // CommEvent values the program looks at.
-    static constexpr int EventReceive = 2;
-
     using QObject::QObject;
     ~CommControl() override = default;
 
     virtual void setInputLen(int bytes) = 0;
+    // The event is raised while at least this many bytes wait.
     virtual void setRThreshold(int bytes) = 0;
-    virtual int rThreshold() const = 0; // the value last set
-    virtual void setInputMode(int mode) = 0; // 1: bytes
+    virtual void setInputMode(InputMode mode) = 0;
     virtual void setNullDiscard(bool on) = 0;
-    virtual void setHandshaking(int mode) = 0; // 0: none
-    virtual CommResult setSettings(const QString& settings) = 0; // "2400,N,8,1"
+    virtual void setHandshaking(Handshaking mode) = 0;
+    virtual CommResult setSettings(const SerialSettings& settings) = 0;
     virtual void setRTSEnable(bool on) = 0;
     virtual CommResult setCommPort(int port) = 0; // 1..15, only while closed
     virtual int commPort() const = 0;
     virtual CommResult setPortOpen(bool open) = 0;
     virtual bool portOpen() const = 0;
-    virtual int commEvent() const = 0;
+    virtual CommEvent commEvent() const = 0;
     virtual QByteArray input() = 0; // removes up to InputLen waiting bytes
     virtual void setInBufferCount(int count) = 0; // 0 discards everything waiting
 

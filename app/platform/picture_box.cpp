@@ -103,7 +103,8 @@ void PictureBox::pset(QPointF p)
     if (!drawable(pixel))
         return;
     QPainter painter(&canvas());
-    painter.setPen(linePen(foreColor_));
+    // A set point takes the fore colour, which the program leaves at black.
+    painter.setPen(linePen(Qt::black));
     painter.drawPoint(pixel);
     repaintArea(QRectF(pixel, pixel));
 }

@@ -28,7 +28,6 @@ public:
 
     void setFillStyle(FillStyle style) { fillStyle_ = style; }
     void setFillColor(const QColor& color) { fillColor_ = color; }
-    void setForeColor(const QColor& color) { foreColor_ = color; }
 
     // Clears the picture to the background and puts the drawing position at (0, 0).
     void cls();
@@ -65,7 +64,6 @@ private:
     double x1_ = 0, y1_ = 0, x2_ = 1, y2_ = 1;
     FillStyle fillStyle_ = FillStyle::Transparent;
     QColor fillColor_ = Qt::black;
-    QColor foreColor_ = Qt::black;
     QPointF current_{0, 0};
 };
 

@@ -23,10 +23,39 @@ QString labelOf(int port, const PortDevice& device)
     return QStringLiteral("COM%1 (%2)").arg(port).arg(QString::fromStdString(device.describe()));
 }
 
+QSerialPort::Parity parityOf(SerialSettings::Parity parity)
+{
+    switch (parity) {
+    case SerialSettings::Parity::Even:
+        return QSerialPort::EvenParity;
+    case SerialSettings::Parity::Odd:
+        return QSerialPort::OddParity;
+    case SerialSettings::Parity::Mark:
+        return QSerialPort::MarkParity;
+    case SerialSettings::Parity::Space:
+        return QSerialPort::SpaceParity;
+    case SerialSettings::Parity::None:
+        break;
+    }
+    return QSerialPort::NoParity;
+}
+
+QSerialPort::StopBits stopBitsOf(SerialSettings::StopBits stopBits)
+{
+    switch (stopBits) {
+    case SerialSettings::StopBits::OneAndHalf:
+        return QSerialPort::OneAndHalfStop;
+    case SerialSettings::StopBits::Two:
+        return QSerialPort::TwoStop;
+    case SerialSettings::StopBits::One:
+        break;
+    }
+    return QSerialPort::OneStop;
+}
+
 } // namespace
 
-SerialCommControl::SerialCommControl(QObject* parent)
-    : CommControl(parent), settingsText_(QStringLiteral("9600,N,8,1"))
+SerialCommControl::SerialCommControl(QObject* parent) : CommControl(parent)
 {
     connect(&port_, &QSerialPort::readyRead, this, &SerialCommControl::onReadyRead);
     connect(&port_, &QSerialPort::errorOccurred, this, &SerialCommControl::onErrorOccurred);
@@ -50,41 +79,27 @@ void SerialCommControl::setRThreshold(int bytes)
         scheduleCheck();
 }
 
-void SerialCommControl::setInputMode(int mode)
-{
-    inputMode_ = mode;
-}
+// Input delivers the bytes as received in either mode: the program reads nothing but bytes.
+void SerialCommControl::setInputMode(InputMode) {}
 
 void SerialCommControl::setNullDiscard(bool on)
 {
     nullDiscard_ = on;
 }
 
-void SerialCommControl::setHandshaking(int mode)
+void SerialCommControl::setHandshaking(Handshaking mode)
 {
     handshaking_ = mode;
     if (port_.isOpen())
         applyFlowControl();
 }
 
-CommResult SerialCommControl::setSettings(const QString& settings)
+CommResult SerialCommControl::setSettings(const SerialSettings& settings)
 {
-    const auto parsed = SerialSettings::parse(settings);
-    if (!parsed)
+    settings_ = settings;
+    if (port_.isOpen() && !applySettings())
         return CommResult::failure(
-            tr("通信設定「%1」は使えません。「2400,N,8,1」のように、ボーレート、パリティ、"
-               "データビット、ストップビットを書いてください。")
-                .arg(settings));
-    settings_ = *parsed;
-    settingsText_ = settings;
-    if (port_.isOpen()) {
-        const bool applied =
-            port_.setBaudRate(settings_.baudRate) && port_.setParity(settings_.parity) &&
-            port_.setDataBits(settings_.dataBits) && port_.setStopBits(settings_.stopBits);
-        if (!applied)
-            return CommResult::failure(
-                tr("%1: 通信設定 %2 が受け入れられませんでした。").arg(label_, settings));
-    }
+            tr("%1: 通信設定 %2 が受け入れられませんでした。").arg(label_, settings.text()));
     return CommResult::success();
 }
 
@@ -170,10 +185,7 @@ CommResult SerialCommControl::openDevice(int port, const std::string& entry)
 
     // The canonical path names the lock file, so two links to one device share it.
     port_.setPortName(path);
-    port_.setBaudRate(settings_.baudRate);
-    port_.setParity(settings_.parity);
-    port_.setDataBits(settings_.dataBits);
-    port_.setStopBits(settings_.stopBits);
+    applySettings();
     applyFlowControl();
     if (!port_.open(QIODevice::ReadWrite)) {
         switch (port_.error()) {
@@ -210,17 +222,24 @@ void SerialCommControl::closeDevice()
     buffer_.clear();
 }
 
+bool SerialCommControl::applySettings()
+{
+    return port_.setBaudRate(settings_.baudRate) && port_.setParity(parityOf(settings_.parity)) &&
+           port_.setDataBits(static_cast<QSerialPort::DataBits>(settings_.dataBits)) &&
+           port_.setStopBits(stopBitsOf(settings_.stopBits));
+}
+
 void SerialCommControl::applyFlowControl()
 {
     switch (handshaking_) {
-    case 1:
+    case Handshaking::XonXoff:
         port_.setFlowControl(QSerialPort::SoftwareControl);
         break;
-    case 2:
-    case 3:
+    case Handshaking::RtsCts:
+    case Handshaking::RtsCtsXonXoff:
         port_.setFlowControl(QSerialPort::HardwareControl);
         break;
-    default:
+    case Handshaking::None:
         port_.setFlowControl(QSerialPort::NoFlowControl);
         break;
     }
@@ -284,7 +303,7 @@ void SerialCommControl::check()
     pull();
     if (rThreshold_ <= 0 || buffer_.size() < rThreshold_)
         return;
-    commEvent_ = EventReceive;
+    commEvent_ = CommEvent::Receive;
     const quint64 before = progress_;
     inHandler_ = true;
     const QPointer<SerialCommControl> alive(this);

@@ -25,27 +25,20 @@ public:
 
     void setInputLen(int bytes) override;
     void setRThreshold(int bytes) override;
-    int rThreshold() const override { return rThreshold_; }
-    void setInputMode(int mode) override;
+    void setInputMode(InputMode mode) override;
     void setNullDiscard(bool on) override;
-    void setHandshaking(int mode) override;
-    CommResult setSettings(const QString& settings) override;
+    void setHandshaking(Handshaking mode) override;
+    CommResult setSettings(const SerialSettings& settings) override;
     void setRTSEnable(bool on) override;
     CommResult setCommPort(int port) override;
     int commPort() const override { return commPort_; }
     CommResult setPortOpen(bool open) override;
     bool portOpen() const override;
-    int commEvent() const override { return commEvent_; }
+    CommEvent commEvent() const override { return commEvent_; }
     QByteArray input() override;
     void setInBufferCount(int count) override;
 
-    // Read-backs of what was set.
-    int inputLen() const { return inputLen_; }
-    int inputMode() const { return inputMode_; }
-    bool nullDiscard() const { return nullDiscard_; }
-    int handshaking() const { return handshaking_; }
-    QString settings() const { return settingsText_; }
-    bool rtsEnable() const { return rtsEnable_; }
+    int rThreshold() const { return rThreshold_; }
     // Bytes waiting for the handler, including those the port has delivered meanwhile.
     int inBufferCount();
 
@@ -55,6 +48,7 @@ private:
     void recover(bool giveUp);
     CommResult openDevice(int port, const std::string& entry);
     void closeDevice();
+    bool applySettings();
     void applyFlowControl();
     void applyRts();
     void pull();
@@ -66,14 +60,12 @@ private:
 
     int inputLen_ = 0;
     int rThreshold_ = 0;
-    int inputMode_ = 0;
     bool nullDiscard_ = false;
-    int handshaking_ = 0;
-    QString settingsText_;
+    Handshaking handshaking_ = Handshaking::None;
     SerialSettings settings_;
     bool rtsEnable_ = false;
     int commPort_ = 1;
-    int commEvent_ = 0;
+    CommEvent commEvent_ = CommEvent::None;
 
     QString openPath_;  // canonical device path while open
     std::string entry_; // the entry the port number resolved to when it was opened

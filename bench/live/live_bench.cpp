@@ -91,16 +91,16 @@ public:
         controller_ = std::make_unique<pelmora::MeasureController>(&pelmora::makeCommControl,
                                                                    dialogs_, options);
         controller_->startUp();
-        controller_->ui().cmdPortSet->click();
+        controller_->pressPortSet();
         if (!controller_->MSComm1().portOpen() || !controller_->MSComm2().portOpen())
             throw std::runtime_error("ports not opened");
     }
 
     pelmora::MeasureController& controller() { return *controller_; }
     metersim::VirtualPort& meter(int n) { return *meters_[static_cast<std::size_t>(n - 1)]; }
-    QLineEdit& value(int n)
+    const QLineEdit& value(int n)
     {
-        return *(n == 1 ? controller_->ui().txtValue1 : controller_->ui().txtValue2);
+        return controller_->valueBox(n == 1 ? pelmora::Meter::One : pelmora::Meter::Two);
     }
     pelmora::SerialCommControl& comm(int n)
     {
@@ -135,7 +135,7 @@ void BM_FrameToDisplayLatency(benchmark::State& state)
 {
     const int n = static_cast<int>(state.range(0));
     LiveProgram program;
-    QLineEdit& box = program.value(n);
+    const QLineEdit& box = program.value(n);
     const char* function = n == 1 ? "DCV" : "DmA";
     // Alternating values, so that every frame changes the text.
     const QByteArray frames[] = {frame(function, 12.34), frame(function, 23.45)};

@@ -17,7 +17,7 @@
 namespace pelmora::fuzz {
 namespace {
 
-constexpr int kMeter = 1; // meter 2, whose handler goes on to the power step
+constexpr Meter kMeter = Meter::Two; // whose handler goes on to the power step
 
 // What the control, the decoder and the display saw, by receive event.
 struct Trace
@@ -77,7 +77,7 @@ public:
 class CheckingDecoder : public FrameDecoder
 {
 public:
-    CheckingDecoder(Trace& trace, const CommControl& port, FrameDecoder& decoder)
+    CheckingDecoder(Trace& trace, const test::FakeCommControl& port, FrameDecoder& decoder)
         : trace_(trace), port_(port), decoder_(decoder)
     {}
 
@@ -98,7 +98,7 @@ public:
 
 private:
     Trace& trace_;
-    const CommControl& port_;
+    const test::FakeCommControl& port_;
     FrameDecoder& decoder_;
 };
 
@@ -108,7 +108,7 @@ class CheckingDisplay : public LiveDisplay
 public:
     explicit CheckingDisplay(Trace& trace) : trace_(trace) {}
 
-    void showValue(int meter, const QString& text) override
+    void showValue(Meter meter, const QString& text) override
     {
         FUZZ_CHECK(meter == kMeter);
         FUZZ_CHECK(trace_.decodedIn == trace_.event && trace_.decodedText);
@@ -120,7 +120,7 @@ public:
         ++trace_.shown;
         value = text;
     }
-    void showCaptions(int meter, const FunctionCaptions& captions) override
+    void showCaptions(Meter meter, const FunctionCaptions& captions) override
     {
         FUZZ_CHECK(meter == kMeter);
         FUZZ_CHECK(trace_.shownIn == trace_.event && trace_.captionsIn != trace_.event);
@@ -130,13 +130,12 @@ public:
         trace_.captionsIn = trace_.event;
         name_ = captions.name;
     }
-    QString nameCaption(int meter) const override { return meter == kMeter ? name_ : QString(); }
-    void showDroppedFrames(int meter, long count, const QString&) override
+    QString nameCaption(Meter meter) const override { return meter == kMeter ? name_ : QString(); }
+    void showDroppedFrames(Meter meter, long count, const QString&) override
     {
         FUZZ_CHECK(meter == kMeter && count == dropped_ + 1);
         dropped_ = count;
     }
-    QString powerText() const override { return {}; }
     void showPower(const QString&) override {}
     void showEnergy(const QString&) override {}
 
@@ -195,7 +194,10 @@ void ReceiveHarness::run(std::span<const std::uint8_t> input)
         handler.onComm();
         const int now = port.rThreshold();
         FUZZ_CHECK(now == ReceiveHandler::kAligned || now == ReceiveHandler::kResynchronising);
-        if (port.commEvent() != CommControl::EventReceive) {
+        // The handler's state and the threshold it sets on the port go together.
+        FUZZ_CHECK((handler.state() == ReceiveHandler::State::Aligned) ==
+                   (now == ReceiveHandler::kAligned));
+        if (port.commEvent() != CommEvent::Receive) {
             FUZZ_CHECK(trace.readIn != trace.event);
             FUZZ_CHECK(port.waiting() == waiting && now == threshold);
             return;
@@ -223,7 +225,7 @@ void ReceiveHarness::run(std::span<const std::uint8_t> input)
     while (front < back) {
         const std::uint8_t split = input[--back];
         if (split == 0) {
-            port.raiseOther(1);
+            port.raiseOther(CommEvent::LineChange);
             continue;
         }
         const std::size_t n = std::min<std::size_t>(split, back - front);

@@ -1,5 +1,6 @@
-#include "fake_comm_control.h"
 #include "measure_controller.h"
+#include "measure_window_access.h"
+#include "recording_comm_control.h"
 #include "scripted_dialogs.h"
 
 #include <QApplication>
@@ -22,7 +23,7 @@ using pelmora::MeasureController;
 using pelmora::MessageButtons;
 using pelmora::MessageIcon;
 using pelmora::MessageResult;
-using pelmora::test::FakeCommControl;
+using pelmora::test::RecordingCommControl;
 using pelmora::test::ScriptedDialogs;
 using pelmora::test::ShownBox;
 
@@ -78,7 +79,7 @@ protected:
             ++ends;
         };
         controller = std::make_unique<MeasureController>(
-            [this](QObject* parent) { return std::make_unique<FakeCommControl>(log, parent); },
+            [this](QObject* parent) { return std::make_unique<RecordingCommControl>(log, parent); },
             dialogs, std::move(options));
     }
 
@@ -91,8 +92,8 @@ protected:
         log.clear();
     }
 
-    FakeCommControl& fake1() { return static_cast<FakeCommControl&>(controller->MSComm1()); }
-    FakeCommControl& fake2() { return static_cast<FakeCommControl&>(controller->MSComm2()); }
+    RecordingCommControl& fake1() { return static_cast<RecordingCommControl&>(controller->MSComm1()); }
+    RecordingCommControl& fake2() { return static_cast<RecordingCommControl&>(controller->MSComm2()); }
 
     QStringList log; // calls on the serial controls, and the end
     QStringList steps;
@@ -153,7 +154,7 @@ TEST_F(MeasureControllerTest, StartUpRunsItsStepsInOrderThenShowsTheWindow)
 
     QWidget& window = controller->window();
     EXPECT_TRUE(window.isVisible());
-    EXPECT_EQ(controller->ui().SSTab1->currentIndex(), 2);
+    EXPECT_EQ(pelmora::test::ui(*controller).SSTab1->currentIndex(), 2);
     const QPoint centre = window.screen()->availableGeometry().center();
     // The frame is only known once shown; it may shift the centre by its width.
     EXPECT_LE((window.frameGeometry().center() - centre).manhattanLength(), 8);
@@ -186,7 +187,7 @@ TEST_P(ConfirmedExit, AsksThenClosesTheOpenPortsInOrderAndEndsOnlyOnYes)
     controller->Timer1().setEnabled(true); // a run in progress
     dialogs.answerMessages({c.answer});
 
-    controller->ui().cmdEnd->click();
+    pelmora::test::ui(*controller).cmdEnd->click();
 
     ASSERT_EQ(dialogs.shown().size(), 1U);
     const ShownBox& box = dialogs.shown().front();
@@ -269,7 +270,7 @@ TEST(TitleHold, SplashStaysUpMoreThanThreeSecondsWithoutHandlingEvents)
     MeasureController::Options options;
     options.endProgram = [] {};
     MeasureController controller(
-        [&log](QObject* parent) { return std::make_unique<FakeCommControl>(log, parent); }, dialogs,
+        [&log](QObject* parent) { return std::make_unique<RecordingCommControl>(log, parent); }, dialogs,
         std::move(options));
 
     Sentinel sentinel;

@@ -1,5 +1,6 @@
 #include "accessible_texts.h"
 #include "measure_window.h"
+#include "measure_window_access.h"
 #include "window_placement.h"
 
 #include <QLabel>
@@ -151,14 +152,14 @@ TEST_F(MeasureWindowTest, FourTabsEachWithItsPictureAndAxisControlsPowerTabInFro
 
 TEST_F(MeasureWindowTest, FacesAndColoursThatCarryMeaning)
 {
-    const QLineEdit* power = window.ui().txtPower;
+    const Ui::frmMeasure& ui = pelmora::test::MeasureWindowAccess::ui(window);
+    const QLineEdit* power = ui.txtPower;
     EXPECT_EQ(power->font().pointSize(), 36);
     EXPECT_TRUE(power->font().bold());
     EXPECT_EQ(power->palette().color(QPalette::Text), QColor(255, 0, 0));
-    EXPECT_EQ(window.ui().Label2->palette().color(QPalette::WindowText), QColor(255, 0, 0));
-    EXPECT_EQ(window.ui().Label4->palette().color(QPalette::WindowText), QColor(255, 0, 0));
-    for (const QLineEdit* bold :
-         {window.ui().txtValue1, window.ui().txtValue2, window.ui().txtPowerToday})
+    EXPECT_EQ(ui.Label2->palette().color(QPalette::WindowText), QColor(255, 0, 0));
+    EXPECT_EQ(ui.Label4->palette().color(QPalette::WindowText), QColor(255, 0, 0));
+    for (const QLineEdit* bold : {ui.txtValue1, ui.txtValue2, ui.txtPowerToday})
         EXPECT_TRUE(bold->font().bold()) << bold->objectName().toStdString();
 
     EXPECT_TRUE(window.autoFillBackground());

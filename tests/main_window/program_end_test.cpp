@@ -1,8 +1,9 @@
 // The real end, once: Yes in a real box leaves the event loop at once; another open window
 // gets no close handling and its ports are closed first.
-#include "fake_comm_control.h"
 #include "measure_controller.h"
+#include "measure_window_access.h"
 #include "qt_dialogs.h"
+#include "recording_comm_control.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -14,7 +15,7 @@
 
 namespace {
 
-using pelmora::test::FakeCommControl;
+using pelmora::test::RecordingCommControl;
 
 class OtherWindow : public QWidget
 {
@@ -36,11 +37,11 @@ TEST(ProgramEnd, YesInTheRealBoxLeavesTheEventLoopWithoutClosingOtherWindows)
     pelmora::MeasureController::Options options;
     options.holdTitle = [] {};
     pelmora::MeasureController controller(
-        [&log](QObject* parent) { return std::make_unique<FakeCommControl>(log, parent); }, dialogs,
+        [&log](QObject* parent) { return std::make_unique<RecordingCommControl>(log, parent); }, dialogs,
         std::move(options));
     controller.startUp();
     log.clear(); // the line settings of start-up
-    static_cast<FakeCommControl&>(controller.MSComm1()).open = true;
+    static_cast<RecordingCommControl&>(controller.MSComm1()).open = true;
     OtherWindow other;
     other.show();
 
@@ -54,7 +55,7 @@ TEST(ProgramEnd, YesInTheRealBoxLeavesTheEventLoopWithoutClosingOtherWindows)
                 button->click();
     });
     answerYes.start(20);
-    QTimer::singleShot(0, controller.ui().cmdEnd, &QAbstractButton::click);
+    QTimer::singleShot(0, pelmora::test::ui(controller).cmdEnd, &QAbstractButton::click);
     QTimer::singleShot(10000, [] { QCoreApplication::exit(99); }); // never hang
 
     EXPECT_EQ(QCoreApplication::exec(), 0);
@@ -83,10 +84,10 @@ TEST(ProgramEnd, OnlyYesEndsTheProgramBackingOutOfTheQuestionChangesNothing)
         int ends = 0;
         options.endProgram = [&ends] { ++ends; };
         pelmora::MeasureController controller(
-            [&log](QObject* parent) { return std::make_unique<FakeCommControl>(log, parent); },
+            [&log](QObject* parent) { return std::make_unique<RecordingCommControl>(log, parent); },
             dialogs, std::move(options));
         controller.startUp();
-        static_cast<FakeCommControl&>(controller.MSComm1()).open = true;
+        static_cast<RecordingCommControl&>(controller.MSComm1()).open = true;
         log.clear();
 
         QString question;

@@ -1,9 +1,10 @@
-#include "fake_comm_control.h"
 #include "fake_per_second_lists.h"
 #include "graph.h"
 #include "measure_controller.h"
+#include "measure_window_access.h"
 #include "quiet_controller.h"
 #include "picture_box.h"
+#include "recording_comm_control.h"
 #include "result_form.h"
 #include "scripted_dialogs.h"
 
@@ -74,7 +75,7 @@ protected:
         discardClosedWindows();
     }
 
-    Ui::frmMeasure& ui() { return controller->ui(); }
+    Ui::frmMeasure& ui() { return test::ui(*controller); }
     MeasureRun& run() { return controller->state().run; }
     Graph& graph(GraphId id) { return controller->graph(id); }
 
@@ -216,8 +217,8 @@ class Runs : public TimedRunTest, public ::testing::WithParamInterface<RunCase>
 TEST_P(Runs, CountDownAndEndOnTheTickThatReachesZero)
 {
     const RunCase& c = GetParam();
-    controller->state().meter1().value = 12.5;
-    controller->state().meter2().value = 1.25;
+    controller->state().slot(Meter::One).value = 12.5;
+    controller->state().slot(Meter::Two).value = 1.25;
     controller->state().power = 15.625f;
 
     clickMeasure(c.entry);
@@ -300,8 +301,8 @@ TEST_F(TimedRunTest, ListsHoldTheValuesOfEveryTickAsGeneralNumberText)
         float power;
     } samples[] = {{12.5, 1.2, 15.0f}, {1.0 / 3, -0.000012, 1.0f / 3}, {1e15, 0, 1e7f}};
     for (const auto& s : samples) {
-        controller->state().meter1().value = s.meter1;
-        controller->state().meter2().value = s.meter2;
+        controller->state().slot(Meter::One).value = s.meter1;
+        controller->state().slot(Meter::Two).value = s.meter2;
         controller->state().power = s.power;
         tick();
     }
@@ -313,12 +314,12 @@ TEST_F(TimedRunTest, ListsHoldTheValuesOfEveryTickAsGeneralNumberText)
 TEST_F(TimedRunTest, EveryTickPlotsOnTheFourGraphs)
 {
     clickMeasure("10");
-    controller->state().meter1().value = 50;
-    controller->state().meter2().value = 150; // above graph 2's 100 and graph 3's 10
+    controller->state().slot(Meter::One).value = 50;
+    controller->state().slot(Meter::Two).value = 150; // above graph 2's 100 and graph 3's 10
     controller->state().power = 450;
     tick();
-    controller->state().meter1().value = 60;
-    controller->state().meter2().value = 5;
+    controller->state().slot(Meter::One).value = 60;
+    controller->state().slot(Meter::Two).value = 5;
     controller->state().power = 300;
     tick();
 
@@ -445,8 +446,8 @@ TEST_F(TimedRunTest, APromptThatFailsStartsNothingEvenAfterAnAcceptedEntry)
 
 TEST_F(TimedRunTest, ATimeOfZeroRunsOneTickAndDrawsNothingOnTheTimeGraphs)
 {
-    controller->state().meter1().value = 50;
-    controller->state().meter2().value = 5;
+    controller->state().slot(Meter::One).value = 50;
+    controller->state().slot(Meter::Two).value = 5;
     controller->state().power = 250;
 
     clickMeasure("0");
@@ -517,8 +518,8 @@ TEST_F(TimedRunTest, ResultsOfRunsAreSavedWithEverySample)
     auto runAndSave = [&](const char* entry, int ticks) {
         clickMeasure(entry);
         for (int i = 1; i <= ticks; ++i) {
-            controller->state().meter1().value = 12 + i * 0.5;
-            controller->state().meter2().value = 1;
+            controller->state().slot(Meter::One).value = 12 + i * 0.5;
+            controller->state().slot(Meter::Two).value = 1;
             controller->state().power = static_cast<float>(12 + i * 0.5);
             tick();
         }

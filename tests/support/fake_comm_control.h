@@ -22,14 +22,14 @@ public:
                 buffer_.append(c);
         while (open_ && buffer_.size() >= threshold_) {
             const qsizetype before = buffer_.size();
-            event_ = EventReceive;
+            event_ = CommEvent::Receive;
             emit comm();
             if (buffer_.size() == before)
                 break;
         }
     }
     // Raises an event of another kind (a line change, say).
-    void raiseOther(int event)
+    void raiseOther(CommEvent event)
     {
         event_ = event;
         emit comm();
@@ -39,11 +39,11 @@ public:
 
     void setInputLen(int bytes) override { inputLen_ = bytes; }
     void setRThreshold(int bytes) override { threshold_ = bytes; }
-    int rThreshold() const override { return threshold_; }
-    void setInputMode(int) override {}
+    int rThreshold() const { return threshold_; }
+    void setInputMode(InputMode) override {}
     void setNullDiscard(bool on) override { nullDiscard_ = on; }
-    void setHandshaking(int) override {}
-    CommResult setSettings(const QString&) override { return {}; }
+    void setHandshaking(Handshaking) override {}
+    CommResult setSettings(const SerialSettings&) override { return {}; }
     void setRTSEnable(bool) override {}
     CommResult setCommPort(int port) override
     {
@@ -58,7 +58,7 @@ public:
         return {};
     }
     bool portOpen() const override { return open_; }
-    int commEvent() const override { return event_; }
+    CommEvent commEvent() const override { return event_; }
     QByteArray input() override
     {
         const QByteArray out = buffer_.left(inputLen_);
@@ -74,7 +74,7 @@ private:
     bool nullDiscard_ = true;
     bool open_ = true;
     int port_ = 1;
-    int event_ = 0;
+    CommEvent event_ = CommEvent::None;
     std::vector<QString> calls_;
 };
 

@@ -190,19 +190,22 @@ int main(int argc, char** argv)
 
     QElapsedTimer clock;
     clock.start();
-    QLineEdit* values[2] = {controller.ui().txtValue1, controller.ui().txtValue2};
-    for (int n = 0; n < 2; ++n)
-        QObject::connect(values[n], &QLineEdit::textChanged, values[n],
-                         [&, n](const QString& text) { boxes[n].shown(text); });
+    for (const pelmora::Meter meter : pelmora::bothMeters) {
+        const QLineEdit& box = controller.valueBox(meter);
+        QObject::connect(&box, &QLineEdit::textChanged, &box,
+                         [&, meter](const QString& text) {
+                             boxes[pelmora::indexOf(meter)].shown(text);
+                         });
+    }
 
-    controller.ui().cmdPortSet->click();
+    controller.pressPortSet();
     if (!controller.MSComm1().portOpen() || !controller.MSComm2().portOpen()) {
         std::fprintf(stderr, "soak-driver: the ports did not open\n");
         return 1;
     }
     const long rssStartKb = statusKb("VmRSS");
     const double cpuStart = cpuSeconds();
-    controller.ui().cmdMeasure->click();
+    controller.pressMeasure();
 
     long runsStarted = 1;
     long reopens = 0;
@@ -220,12 +223,12 @@ int main(int argc, char** argv)
         }
         // A lost meter is taken up again as a user would: the port button.
         if (!controller.MSComm1().portOpen() || !controller.MSComm2().portOpen()) {
-            controller.ui().cmdPortSet->click();
+            controller.pressPortSet();
             ++reopens;
         }
         // The run ended: the next one.
         if (!controller.Timer1().isEnabled()) {
-            controller.ui().cmdMeasure->click();
+            controller.pressMeasure();
             ++runsStarted;
         }
     });

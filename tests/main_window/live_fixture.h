@@ -6,6 +6,7 @@
 #include "com/self_registration.h"
 #include "comm_control_factory.h"
 #include "measure_controller.h"
+#include "measure_window_access.h"
 #include "pty_fixture.h"
 #include "quorvel/frame_encoder.h"
 #include "scripted_dialogs.h"
@@ -75,7 +76,7 @@ protected:
         ASSERT_TRUE(controller->MSComm2().portOpen());
     }
 
-    Ui::frmMeasure& ui() { return controller->ui(); }
+    Ui::frmMeasure& ui() { return test::ui(*controller); }
     metersim::VirtualPort& port(int meter) { return meter == 1 ? *meter1 : *meter2; }
     QLineEdit& txtValue(int meter) { return *(meter == 1 ? ui().txtValue1 : ui().txtValue2); }
 

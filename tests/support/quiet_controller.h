@@ -2,7 +2,7 @@
 // thread and whose end does not leave the event loop; not started yet.
 #pragma once
 
-#include "fake_comm_control.h"
+#include "recording_comm_control.h"
 #include "measure_controller.h"
 
 #include <memory>
@@ -15,7 +15,7 @@ inline std::unique_ptr<MeasureController> makeQuietController(QStringList& log, 
     options.holdTitle = [] {};
     options.endProgram = [] {};
     return std::make_unique<MeasureController>(
-        [&log](QObject* parent) { return std::make_unique<FakeCommControl>(log, parent); },
+        [&log](QObject* parent) { return std::make_unique<RecordingCommControl>(log, parent); },
         dialogs, std::move(options));
 }
 

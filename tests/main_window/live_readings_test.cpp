@@ -3,6 +3,7 @@
 // values, captions, power and energy of the main window.
 #include "live_fixture.h"
 #include "number_text.h"
+#include "serial_comm_control.h"
 
 #include <QElapsedTimer>
 #include <QSignalSpy>
@@ -31,8 +32,8 @@ TEST_F(LiveReadings, VoltsTimesMilliamperesGivePowerAndOneTickOfEnergy)
 
     EXPECT_EQ(captions(1), captionsOf(Volts, "V", Volts + " [V]"));
     EXPECT_EQ(captions(2), captionsOf(Amps, "mA", Amps + " [mA]"));
-    EXPECT_EQ(controller->state().meter1().functionCode, "DCV");
-    EXPECT_EQ(controller->state().meter2().readingText, "DmA, 2.500E+2\r\n");
+    EXPECT_EQ(controller->state().slot(Meter::One).functionCode, "DCV");
+    EXPECT_EQ(controller->state().slot(Meter::Two).readingText, "DmA, 2.500E+2\r\n");
     EXPECT_EQ(ui().txtPower->text(), "3");
     EXPECT_FLOAT_EQ(controller->state().power, 3.0F);
     EXPECT_TRUE(controller->Timer2().isTicking());
@@ -90,13 +91,13 @@ TEST_F(LiveReadings, ACodeOutsideTheTableChangesTheValueButNoCaption)
     // Meter 2 turned to alternating milliamperes: its captions still say direct current, and
     // the power step still runs, judging by them; no scaling goes with the new code.
     reading(2, "AmA", 300, "300");
-    EXPECT_EQ(controller->state().meter2().functionCode, "AmA");
+    EXPECT_EQ(controller->state().slot(Meter::Two).functionCode, "AmA");
     EXPECT_EQ(captions(2), captionsOf(Amps, "mA", Amps + " [mA]"));
     EXPECT_EQ(ui().txtPower->text(), "3600");
 
     // Meter 1's readings never run the power step: it follows with meter 2's next frame.
     reading(1, "ACV", 7, "7");
-    EXPECT_EQ(controller->state().meter1().functionCode, "ACV");
+    EXPECT_EQ(controller->state().slot(Meter::One).functionCode, "ACV");
     EXPECT_EQ(captions(1), captionsOf(Volts, "V", Volts + " [V]"));
     EXPECT_EQ(ui().txtPower->text(), "3600");
     reading(2, "AmA", 200, "200");
@@ -130,7 +131,7 @@ TEST_F(LiveReadings, AFrameNotStartingWithItsFirstByteResynchronisesThePort)
         QStringList shown;
         QObject::connect(ui().txtValue1, &QLineEdit::textChanged,
                          [&](const QString& text) { shown.append(text); });
-        CommControl& comm = controller->MSComm1();
+        auto& comm = static_cast<SerialCommControl&>(controller->MSComm1());
 
         send(*meter1, QByteArray(1, static_cast<char>(firstByte)) + five.mid(1));
         ASSERT_TRUE(waitFor([&] { return comm.rThreshold() == 1; }));
@@ -141,7 +142,7 @@ TEST_F(LiveReadings, AFrameNotStartingWithItsFirstByteResynchronisesThePort)
         send(*meter1, meterFrame("DCV", 9));
         ASSERT_TRUE(waitFor([&] { return ui().txtValue1->text() == "9"; }));
         EXPECT_EQ(shown, QStringList({"9"}));
-        EXPECT_EQ(controller->live().receiveHandler(0).droppedFrames(), 0);
+        EXPECT_EQ(controller->live().receiveHandler(Meter::One).droppedFrames(), 0);
     }
 }
 
@@ -161,7 +162,7 @@ TEST_F(LiveReadings, ABurstOfFramesIsShownFrameByFrameAndItsRestWaitsForMore)
     send(*meter1, four.mid(7));
     ASSERT_TRUE(waitFor([&] { return ui().txtValue1->text() == "4"; }));
     EXPECT_EQ(shown, QStringList({"1", "2", "3", "4"}));
-    EXPECT_EQ(controller->MSComm1().rThreshold(), 14);
+    EXPECT_EQ(static_cast<SerialCommControl&>(controller->MSComm1()).rThreshold(), 14);
 }
 
 TEST_F(LiveReadings, TheEnergyTimerTicksEverySecondWhileMeter2KeepsSending)
@@ -202,7 +203,7 @@ TEST_F(UnregisteredComponent, EveryFrameIsDroppedAndTheValueSaysWhy)
 
     send(*meter2, meterFrame("DmA", 250));
     ASSERT_TRUE(waitFor([&] { return !ui().txtValue2->toolTip().isEmpty(); }));
-    EXPECT_EQ(controller->live().receiveHandler(1).droppedFrames(), 1);
+    EXPECT_EQ(controller->live().receiveHandler(Meter::Two).droppedFrames(), 1);
     // Nothing of the frames reached the screen or the power.
     EXPECT_EQ(ui().txtValue1->text(), "");
     EXPECT_EQ(ui().lblData1->text(), "");
@@ -210,7 +211,7 @@ TEST_F(UnregisteredComponent, EveryFrameIsDroppedAndTheValueSaysWhy)
     EXPECT_EQ(ui().txtPower->text(), "");
     EXPECT_FALSE(controller->Timer2().isTicking());
     EXPECT_FALSE(controller->frmSecond().exists());
-    EXPECT_EQ(controller->state().meter1().readingText, "");
+    EXPECT_EQ(controller->state().slot(Meter::One).readingText, "");
 
     // Registered now: the next frame gets through.
     registerComponent();

@@ -43,22 +43,22 @@ public:
 class RecordingDisplay : public LiveDisplay
 {
 public:
-    void showValue(int meter, const QString& text) override { value[meter] = text; }
-    void showCaptions(int meter, const FunctionCaptions& c) override
+    void showValue(Meter meter, const QString& text) override { value[indexOf(meter)] = text; }
+    void showCaptions(Meter meter, const FunctionCaptions& c) override
     {
-        captions[meter] = c;
-        ++captionWrites[meter];
+        captions[indexOf(meter)] = c;
+        ++captionWrites[indexOf(meter)];
     }
-    QString nameCaption(int meter) const override { return captions[meter].name; }
-    void showDroppedFrames(int meter, long count, const QString& reason) override
+    QString nameCaption(Meter meter) const override { return captions[indexOf(meter)].name; }
+    void showDroppedFrames(Meter meter, long count, const QString& reason) override
     {
-        dropped[meter] = count;
+        dropped[indexOf(meter)] = count;
         lastReason = reason;
     }
-    QString powerText() const override { return power; }
     void showPower(const QString& text) override { power = text; }
     void showEnergy(const QString& text) override { energy = text; }
 
+    // By indexOf(Meter).
     std::array<QString, 2> value;
     std::array<FunctionCaptions, 2> captions;
     std::array<int, 2> captionWrites{};

@@ -22,7 +22,7 @@ protected:
     test::RecordingDisplay display;
     MeterSlot slot;
     int powerSteps = 0;
-    ReceiveHandler handler{1, port, decoder, slot, display, [this] { ++powerSteps; }};
+    ReceiveHandler handler{Meter::Two, port, decoder, slot, display, [this] { ++powerSteps; }};
 };
 
 TEST_F(Reception, AcceptedFrameFillsSlotValueAndCaptions)
@@ -123,7 +123,7 @@ TEST_F(Reception, OtherEventsAreIgnored)
 {
     port.setRThreshold(100); // keep the bytes waiting
     port.feed(frameBytes(" 1.000", {Annunciator::Volt}));
-    port.raiseOther(1);
+    port.raiseOther(CommEvent::LineChange);
     EXPECT_EQ(port.waiting(), 14);
     EXPECT_EQ(decoder.calls, 0);
 }

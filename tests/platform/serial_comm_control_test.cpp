@@ -18,10 +18,10 @@ protected:
     {
         c.setInputLen(14);
         c.setRThreshold(14);
-        c.setInputMode(1);
+        c.setInputMode(InputMode::Binary);
         c.setNullDiscard(true);
-        c.setHandshaking(0);
-        ASSERT_TRUE(c.setSettings(QStringLiteral("2400,N,8,1")).ok);
+        c.setHandshaking(Handshaking::None);
+        ASSERT_TRUE(c.setSettings(*SerialSettings::parse(QStringLiteral("2400,N,8,1"))).ok);
         c.setRTSEnable(true);
         ASSERT_TRUE(c.setCommPort(port).ok);
         const CommResult r = c.setPortOpen(true);
@@ -31,7 +31,7 @@ protected:
     // Records every communication event; `onEvent` is the handler's body.
     struct Recorder
     {
-        std::vector<int> events; // CommEvent at each event
+        std::vector<CommEvent> events; // CommEvent at each event
         std::vector<QByteArray> reads;
         std::function<void()> onEvent;
     };
@@ -67,7 +67,7 @@ TEST_F(SerialCommControlTest, RaisesAtTheThresholdAndAgainForEverySurplusFrame)
 
     send(*meter, bytes(1, 14));
     ASSERT_TRUE(waitFor([&] { return r.events.size() == 1; }));
-    EXPECT_EQ(r.events[0], CommControl::EventReceive);
+    EXPECT_EQ(r.events[0], CommEvent::Receive);
     EXPECT_EQ(r.reads[0], bytes(14));
 
     // Three frames in one write: one event per frame, each taking one frame, none stuck.
@@ -316,31 +316,6 @@ TEST_F(SerialCommControlTest, CommPortIsRefusedOutOfRangeAndWhileOpen)
     EXPECT_TRUE(again.description.endsWith(QStringLiteral("): ポートは既に開いています。")))
         << again.description.toStdString();
     EXPECT_TRUE(c.portOpen());
-}
-
-TEST_F(SerialCommControlTest, PropertiesReadBackAsSet)
-{
-    SerialCommControl c;
-    c.setInputLen(14);
-    c.setRThreshold(14);
-    c.setInputMode(1);
-    c.setNullDiscard(true);
-    c.setHandshaking(0);
-    c.setRTSEnable(true);
-    EXPECT_TRUE(c.setSettings(QStringLiteral("2400,N,8,1")).ok);
-    const CommResult bad = c.setSettings(QStringLiteral("2400,X,8,1"));
-    EXPECT_FALSE(bad.ok);
-    EXPECT_TRUE(bad.description.startsWith(QStringLiteral("通信設定「2400,X,8,1」は使えません。")))
-        << bad.description.toStdString();
-    EXPECT_EQ(c.inputLen(), 14);
-    EXPECT_EQ(c.rThreshold(), 14);
-    EXPECT_EQ(c.inputMode(), 1);
-    EXPECT_TRUE(c.nullDiscard());
-    EXPECT_EQ(c.handshaking(), 0);
-    EXPECT_TRUE(c.rtsEnable());
-    EXPECT_EQ(c.settings(), QStringLiteral("2400,N,8,1"));
-    EXPECT_FALSE(c.portOpen());
-    EXPECT_EQ(c.commEvent(), 0);
 }
 
 } // namespace

@@ -27,8 +27,8 @@ protected:
     double energy = 0;
     std::vector<int> periods;
     LivePower live{slot1, slot2, display, power, energy, [this](int ms) { periods.push_back(ms); }};
-    ReceiveHandler meter1{0, port1, decoder, slot1, display};
-    ReceiveHandler meter2{1, port2, decoder, slot2, display, [this] { live.powerStep(); }};
+    ReceiveHandler meter1{Meter::One, port1, decoder, slot1, display};
+    ReceiveHandler meter2{Meter::Two, port2, decoder, slot2, display, [this] { live.powerStep(); }};
 };
 
 TEST_F(Power, VoltsTimesMilliampsAndOneTick)
@@ -85,6 +85,16 @@ TEST_F(Power, SmallPowerIsReadBackWithItsExponent)
     EXPECT_EQ(display.power, "1.8E-08");
     live.energyTick();
     EXPECT_DOUBLE_EQ(energy, 1.8E-08);
+}
+
+TEST_F(Power, EnergyAddsThePowerAsShownNotWhatTheBoxHoldsLater)
+{
+    port1.feed(frameBytes(" 12.00", {Annunciator::Volt}));
+    port2.feed(frameBytes(" 250.0", {Annunciator::Ampere, Annunciator::Milli}));
+    ASSERT_EQ(display.power, "3");
+    display.power = QStringLiteral("30.00"); // a box that formats its text its own way
+    live.energyTick();
+    EXPECT_DOUBLE_EQ(energy, 3.0);
 }
 
 } // namespace

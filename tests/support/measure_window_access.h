@@ -1,0 +1,21 @@
+// The main window's controls, for tests that press and read them as the operator would.
+#pragma once
+
+#include "measure_controller.h"
+#include "measure_window.h"
+#include "ui_measure_window.h"
+
+namespace pelmora::test {
+
+class MeasureWindowAccess
+{
+public:
+    static Ui::frmMeasure& ui(MeasureWindow& window) { return window.ui(); }
+};
+
+inline Ui::frmMeasure& ui(MeasureController& controller)
+{
+    return MeasureWindowAccess::ui(controller.window());
+}
+
+} // namespace pelmora::test

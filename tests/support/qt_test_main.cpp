@@ -1,0 +1,11 @@
+// main() for test programs that need Qt's event loop but no windows: a QCoreApplication, then
+// the GoogleTest run.
+#include <QCoreApplication>
+#include <gtest/gtest.h>
+
+int main(int argc, char* argv[])
+{
+    ::testing::InitGoogleTest(&argc, argv);
+    QCoreApplication app(argc, argv);
+    return RUN_ALL_TESTS();
+}
