@@ -3,6 +3,7 @@
 #pragma once
 
 #include "comm_control.h"
+#include "comm_receive_queue.h"
 #include "serial_settings.h"
 
 #include <QByteArray>
@@ -17,17 +18,15 @@ class SerialCommControl : public CommControl
     Q_OBJECT
 public:
     static constexpr int MaxPort = 15;
-    // Bytes held for the handler; further bytes are lost as on a real overrun.
-    static constexpr qsizetype BufferLimit = 65536;
 
     explicit SerialCommControl(QObject* parent = nullptr);
     ~SerialCommControl() override;
 
-    void setInputLen(int bytes) override;
-    void setRThreshold(int bytes) override;
-    int rThreshold() const override { return rThreshold_; }
-    void setInputMode(int mode) override;
-    void setNullDiscard(bool on) override;
+    void setInputLen(int bytes) override { queue_.setInputLen(bytes); }
+    void setRThreshold(int bytes) override { queue_.setRThreshold(bytes); }
+    int rThreshold() const override { return queue_.rThreshold(); }
+    void setInputMode(int mode) override { inputMode_ = mode; }
+    void setNullDiscard(bool on) override { queue_.setNullDiscard(on); }
     void setHandshaking(int mode) override;
     CommResult setSettings(const QString& settings) override;
     void setRTSEnable(bool on) override;
@@ -35,22 +34,21 @@ public:
     int commPort() const override { return commPort_; }
     CommResult setPortOpen(bool open) override;
     bool portOpen() const override;
-    int commEvent() const override { return commEvent_; }
-    QByteArray input() override;
+    int commEvent() const override { return queue_.commEvent(); }
+    QByteArray input() override { return queue_.take(); }
     void setInBufferCount(int count) override;
 
     // Read-backs of what was set.
-    int inputLen() const { return inputLen_; }
+    int inputLen() const { return queue_.inputLen(); }
     int inputMode() const { return inputMode_; }
-    bool nullDiscard() const { return nullDiscard_; }
+    bool nullDiscard() const { return queue_.nullDiscard(); }
     int handshaking() const { return handshaking_; }
     QString settings() const { return settingsText_; }
     bool rtsEnable() const { return rtsEnable_; }
     // Bytes waiting for the handler, including those the port has delivered meanwhile.
-    int inBufferCount();
+    int inBufferCount() { return queue_.count(); }
 
 private:
-    void onReadyRead();
     void onErrorOccurred(QSerialPort::SerialPortError error);
     void recover(bool giveUp);
     CommResult openDevice(int port, const std::string& entry);
@@ -58,30 +56,21 @@ private:
     void applyFlowControl();
     void applyRts();
     void pull();
-    void scheduleCheck();
-    void check();
 
     QSerialPort port_;
-    QByteArray buffer_;
+    CommReceiveQueue queue_;
 
-    int inputLen_ = 0;
-    int rThreshold_ = 0;
     int inputMode_ = 0;
-    bool nullDiscard_ = false;
     int handshaking_ = 0;
     QString settingsText_;
     SerialSettings settings_;
     bool rtsEnable_ = false;
     int commPort_ = 1;
-    int commEvent_ = 0;
 
     QString openPath_;  // canonical device path while open
     std::string entry_; // the entry the port number resolved to when it was opened
     QString label_;     // "COM1 (/dev/ttyUSB0)" of the open device
 
-    bool inHandler_ = false;
-    bool checkPending_ = false;
-    quint64 progress_ = 0; // changes whenever the buffer or the threshold changes
     bool recovering_ = false;
     bool reopenedUnproven_ = false; // reopened after a loss and nothing received since
 };
