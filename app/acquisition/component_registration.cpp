@@ -1,8 +1,7 @@
 #include "component_registration.h"
 
-#include "com/creation.h"
-#include "com/self_registration.h"
 #include "component_frame_decoder.h"
+#include "component_host.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -11,13 +10,9 @@
 namespace pelmora {
 namespace {
 
-com::Status tryCreate()
+ComponentHostResult tryCreate()
 {
-    IDispatch* object = nullptr;
-    com::Status status = com::createObject(ComponentFrameDecoder::kProgId, &object);
-    if (object != nullptr)
-        object->Release();
-    return status;
+    return createComponentOnce(ComponentFrameDecoder::kProgId);
 }
 
 } // namespace
@@ -25,8 +20,8 @@ com::Status tryCreate()
 ComponentCheck ensureComponentRegistered(const QStringList& libraries)
 {
     ComponentCheck check;
-    const com::Status first = tryCreate();
-    if (first.ok()) {
+    const ComponentHostResult first = tryCreate();
+    if (first.ok) {
         check.ok = true;
         return check;
     }
@@ -39,15 +34,15 @@ ComponentCheck ensureComponentRegistered(const QStringList& libraries)
         if (!info.isAbsolute() || !info.isFile())
             continue;
         found = true;
-        const com::SelfRegistration reg =
-            com::callSelfRegistration(info.absoluteFilePath().toStdString(), false);
-        if (!reg.status.ok()) {
-            check.description += QLatin1Char('\n') + QString::fromStdString(reg.status.description);
+        const ComponentHostResult reg =
+            registerComponentLibrary(info.absoluteFilePath().toStdString(),
+                                     ComponentFrameDecoder::kProgId);
+        if (!reg.ok) {
+            check.description += QLatin1Char('\n') + QString::fromStdString(reg.description);
             continue;
         }
-        com::refreshRegistrations();
-        const com::Status again = tryCreate();
-        if (again.ok()) {
+        const ComponentHostResult again = tryCreate();
+        if (again.ok) {
             check.ok = true;
             check.registeredNow = true;
             check.library = info.absoluteFilePath();
