@@ -57,3 +57,20 @@ build_windows() {
     fi
   done
 }
+
+# build_windows_program: Pelmora.exe and the folder it runs from (build/windows/dist), built
+# with Qt for Windows from scripts/windows-qt (which builds it first on a machine that has none
+# yet: about 40 minutes of two cores, once). Skipped without the posix MinGW-w64 compiler.
+build_windows_program() {
+  if ! command -v x86_64-w64-mingw32-g++-posix >/dev/null; then
+    echo "No x86_64-w64-mingw32-g++-posix: the windows build is skipped"
+    return 0
+  fi
+  local qt
+  qt=$("$PELMORA_ROOT/scripts/windows-qt" | tail -n 1)
+  cd "$PELMORA_ROOT"
+  # Configured every time: the Qt prefix changes when its options do.
+  cmake --preset windows -DPELMORA_WINDOWS_QT_PREFIX="$qt" >/dev/null
+  cmake --build --preset windows -j "$(nproc)"
+  cmake --build --preset windows --target dist
+}
