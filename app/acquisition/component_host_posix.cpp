@@ -1,7 +1,6 @@
-#include "component_host.h"
-
 #include "com/creation.h"
 #include "com/self_registration.h"
+#include "component_host.h"
 
 namespace pelmora {
 

@@ -17,8 +17,8 @@ std::string hresultText(const char* step, HRESULT hr)
 
 std::wstring wide(const std::string& utf8)
 {
-    const int n = MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()),
-                                      nullptr, 0);
+    const int n =
+        MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), nullptr, 0);
     std::wstring out(static_cast<std::size_t>(n), L'\0');
     MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), out.data(), n);
     return out;
@@ -39,8 +39,8 @@ class PerUserClasses
 public:
     PerUserClasses()
     {
-        if (RegCreateKeyExW(HKEY_CURRENT_USER, L"Software\\Classes", 0, nullptr, 0,
-                            KEY_ALL_ACCESS, nullptr, &classes_, nullptr) != ERROR_SUCCESS) {
+        if (RegCreateKeyExW(HKEY_CURRENT_USER, L"Software\\Classes", 0, nullptr, 0, KEY_ALL_ACCESS,
+                            nullptr, &classes_, nullptr) != ERROR_SUCCESS) {
             classes_ = nullptr;
             return;
         }
@@ -92,8 +92,7 @@ ComponentHostResult createComponentOnce(const char* progId)
 ComponentHostResult registerComponentLibrary(const std::string& library, const char* progId)
 {
     joinApartment();
-    HMODULE module =
-        LoadLibraryExW(wide(library).c_str(), nullptr, LOAD_WITH_ALTERED_SEARCH_PATH);
+    HMODULE module = LoadLibraryExW(wide(library).c_str(), nullptr, LOAD_WITH_ALTERED_SEARCH_PATH);
     if (module == nullptr)
         return {false, hresultText("LoadLibrary", HRESULT_FROM_WIN32(GetLastError()))};
     using Entry = HRESULT(STDAPICALLTYPE*)();

@@ -34,9 +34,8 @@ ComponentCheck ensureComponentRegistered(const QStringList& libraries)
         if (!info.isAbsolute() || !info.isFile())
             continue;
         found = true;
-        const ComponentHostResult reg =
-            registerComponentLibrary(info.absoluteFilePath().toStdString(),
-                                     ComponentFrameDecoder::kProgId);
+        const ComponentHostResult reg = registerComponentLibrary(
+            info.absoluteFilePath().toStdString(), ComponentFrameDecoder::kProgId);
         if (!reg.ok) {
             check.description += QLatin1Char('\n') + QString::fromStdString(reg.description);
             continue;

@@ -62,9 +62,8 @@ bool applyLine(QSerialPort& port, const SerialSettings& s)
 } // namespace
 
 SerialCommControl::SerialCommControl(QObject* parent)
-    : CommControl(parent),
-      queue_(
-          *this, [this] { pull(); }, [this] { return port_.isOpen(); }),
+    : CommControl(parent), queue_(
+                               *this, [this] { pull(); }, [this] { return port_.isOpen(); }),
       settingsText_(QStringLiteral("9600,N,8,1"))
 {
     connect(&port_, &QSerialPort::readyRead, this, [this] { queue_.arrived(); });

@@ -22,8 +22,9 @@ public:
     Win32SerialPort(const Win32SerialPort&) = delete;
     Win32SerialPort& operator=(const Win32SerialPort&) = delete;
 
-    // Opens COMn (OpenHere: this process has it open already) with the line, handshaking (0 none, 1 XON/XOFF, 2 RTS/CTS, 3 both) and RTS
-    // as given, and starts reading. Nothing stays open on failure; lastError() says why.
+    // Opens COMn (OpenHere: this process has it open already) with the line, handshaking (0 none, 1
+    // XON/XOFF, 2 RTS/CTS, 3 both) and RTS as given, and starts reading. Nothing stays open on
+    // failure; lastError() says why.
     OpenError open(int port, const SerialSettings& line, int handshaking, bool rts);
     // Stops the pending read and closes the port.
     void close();

@@ -55,8 +55,8 @@ int main(int argc, char** argv)
     options.endProgram = [] {};
     pelmora::MeasureController controller(&pelmora::makeCommControl, dialogs, options);
     controller.startUp();
-    controller.timedRun().setSaveTarget([&] { return output; },
-                                        [] { return QDateTime(QDate(2026, 4, 1), QTime(9, 30, 0)); });
+    controller.timedRun().setSaveTarget(
+        [&] { return output; }, [] { return QDateTime(QDate(2026, 4, 1), QTime(9, 30, 0)); });
 
     controller.ui().cmdPortSet->click();
     if (!controller.MSComm1().portOpen() || !controller.MSComm2().portOpen())
