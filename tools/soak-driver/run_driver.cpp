@@ -2,8 +2,9 @@
 // the port prompts with 1 and 2, waits until both values, the power and the day's energy are
 // shown, then makes a timed run and saves its result into OUTPUT_DIR with a fixed date (so that
 // two builds fed the same frames write the same bytes). Prints what the boxes showed and the
-// file written; the exit status says whether all of it happened.
-//   pelmora-run-driver OUTPUT_DIR [RUN_SECONDS]
+// file written; the exit status says whether all of it happened. With SHOT, the main window as
+// it showed the readings goes there as a picture.
+//   pelmora-run-driver OUTPUT_DIR [RUN_SECONDS [SHOT.png]]
 #include "comm_control_factory.h"
 #include "component_registration.h"
 #include "driver_dialogs.h"
@@ -13,6 +14,7 @@
 #include <QDateTime>
 #include <QDir>
 #include <QLineEdit>
+#include <QPixmap>
 #include <QPushButton>
 #include <QTest>
 #include <cstdio>
@@ -36,7 +38,7 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     QApplication::setQuitOnLastWindowClosed(false);
     if (argc < 2) {
-        std::fprintf(stderr, "usage: pelmora-run-driver OUTPUT_DIR [RUN_SECONDS]\n");
+        std::fprintf(stderr, "usage: pelmora-run-driver OUTPUT_DIR [RUN_SECONDS [SHOT.png]]\n");
         return 2;
     }
     const QString output = QDir(QString::fromLocal8Bit(argv[1])).absolutePath();
@@ -76,6 +78,8 @@ int main(int argc, char** argv)
         std::printf("%s: %s\n", qPrintable(box->objectName()), box->text().toUtf8().constData());
     if (!shown)
         return failed("not every box showed a value", dialogs);
+    if (argc > 3 && !controller.window().grab().save(QString::fromLocal8Bit(argv[3])))
+        return failed("the picture could not be written", dialogs);
 
     controller.ui().cmdMeasure->click();
     pelmora::ResultForm* result = nullptr;
