@@ -45,6 +45,12 @@ endif()
 
 find_program(PELMORA_WINE NAMES wine REQUIRED)
 set(PELMORA_WINE_PREFIX "${CMAKE_BINARY_DIR}/wine-prefix")
+# Qt's libraries for the program's tests, found through Wine's drive Z: (Qt finds its plugins
+# beside them).
+set(PELMORA_WINE_PATH "")
+if(PELMORA_WINDOWS_QT_PREFIX)
+  string(REPLACE "/" "\\" PELMORA_WINE_PATH "Z:${PELMORA_WINDOWS_QT_PREFIX}/bin")
+endif()
 configure_file("${CMAKE_CURRENT_LIST_DIR}/wine-run.sh.in" "${CMAKE_BINARY_DIR}/wine-run" @ONLY
                FILE_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE
                                 WORLD_READ WORLD_EXECUTE)

@@ -4,20 +4,12 @@
 
 namespace pelmora {
 
-ComponentHostResult createComponentOnce(const char* progId)
-{
-    IDispatch* object = nullptr;
-    const com::Status status = com::createObject(progId, &object);
-    if (object != nullptr)
-        object->Release();
-    return {status.ok(), status.description};
-}
-
-ComponentHostResult registerComponentLibrary(const std::string& library, const char*)
+// The project's object model keeps one registration store per user.
+com::Status registerComponentLibrary(const std::string& library, const char*)
 {
     const com::SelfRegistration reg = com::callSelfRegistration(library, false);
     if (!reg.status.ok())
-        return {false, reg.status.description};
+        return reg.status;
     com::refreshRegistrations();
     return {};
 }

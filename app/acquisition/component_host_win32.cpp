@@ -1,19 +1,8 @@
+#include "com/client.h"
 #include "component_host.h"
-
-#include <cstdio>
-#include <objbase.h>
-#include <oleauto.h>
-#include <windows.h>
 
 namespace pelmora {
 namespace {
-
-std::string hresultText(const char* step, HRESULT hr)
-{
-    char code[16];
-    std::snprintf(code, sizeof code, "0x%08lX", static_cast<unsigned long>(hr));
-    return std::string(step) + " " + code;
-}
 
 std::wstring wide(const std::string& utf8)
 {
@@ -24,12 +13,9 @@ std::wstring wide(const std::string& utf8)
     return out;
 }
 
-// The component is apartment-threaded: the thread that creates it (the program's UI thread)
-// joins a single-threaded apartment once, before its first creation.
-void joinApartment()
+com::Status failure(const std::string& what, HRESULT hr)
 {
-    static thread_local const HRESULT joined = CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
-    (void)joined; // already in an apartment (Qt's window system joins one) is as good
+    return {hr, what + ": " + com::describeStatus(hr)};
 }
 
 // HKEY_CLASSES_ROOT redirected to HKEY_CURRENT_USER\Software\Classes while it lives, so that a
@@ -71,36 +57,28 @@ private:
     bool overridden_ = false;
 };
 
-} // namespace
-
-ComponentHostResult createComponentOnce(const char* progId)
+bool creates(const char* progId)
 {
-    joinApartment();
-    CLSID clsid{};
-    HRESULT hr = CLSIDFromProgID(wide(progId).c_str(), &clsid);
-    if (FAILED(hr))
-        return {false, hresultText("CLSIDFromProgID", hr)};
     IDispatch* object = nullptr;
-    hr = CoCreateInstance(clsid, nullptr, CLSCTX_INPROC_SERVER, IID_IDispatch,
-                          reinterpret_cast<void**>(&object));
-    if (FAILED(hr))
-        return {false, hresultText("CoCreateInstance", hr)};
-    object->Release();
-    return {};
+    const bool ok = com::createObject(progId, &object).ok();
+    if (object != nullptr)
+        object->Release();
+    return ok;
 }
 
-ComponentHostResult registerComponentLibrary(const std::string& library, const char* progId)
+} // namespace
+
+com::Status registerComponentLibrary(const std::string& library, const char* progId)
 {
-    joinApartment();
     HMODULE module = LoadLibraryExW(wide(library).c_str(), nullptr, LOAD_WITH_ALTERED_SEARCH_PATH);
     if (module == nullptr)
-        return {false, hresultText("LoadLibrary", HRESULT_FROM_WIN32(GetLastError()))};
+        return failure(library, HRESULT_FROM_WIN32(GetLastError()));
     using Entry = HRESULT(STDAPICALLTYPE*)();
     const auto registerServer = reinterpret_cast<Entry>(
         reinterpret_cast<void*>(GetProcAddress(module, "DllRegisterServer")));
-    ComponentHostResult result;
+    com::Status result;
     if (registerServer == nullptr) {
-        result = {false, "DllRegisterServer: not exported"};
+        result = {E_NOINTERFACE, library + ": no DllRegisterServer"};
     } else {
         HRESULT hr = E_ACCESSDENIED;
         {
@@ -110,10 +88,10 @@ ComponentHostResult registerComponentLibrary(const std::string& library, const c
         }
         // A system whose class lookups do not read the user's classes (Wine does not) still
         // cannot create it: register it for the machine where that is allowed.
-        if (FAILED(hr) || !createComponentOnce(progId).ok)
+        if (FAILED(hr) || !creates(progId))
             hr = registerServer();
         if (FAILED(hr))
-            result = {false, hresultText("DllRegisterServer", hr)};
+            result = failure(library + ": DllRegisterServer", hr);
     }
     FreeLibrary(module);
     return result;

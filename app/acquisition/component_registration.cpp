@@ -1,5 +1,6 @@
 #include "component_registration.h"
 
+#include "com/client.h"
 #include "component_frame_decoder.h"
 #include "component_host.h"
 
@@ -10,9 +11,13 @@
 namespace pelmora {
 namespace {
 
-ComponentHostResult tryCreate()
+com::Status tryCreate()
 {
-    return createComponentOnce(ComponentFrameDecoder::kProgId);
+    IDispatch* object = nullptr;
+    com::Status status = com::createObject(ComponentFrameDecoder::kProgId, &object);
+    if (object != nullptr)
+        object->Release();
+    return status;
 }
 
 } // namespace
@@ -20,8 +25,8 @@ ComponentHostResult tryCreate()
 ComponentCheck ensureComponentRegistered(const QStringList& libraries)
 {
     ComponentCheck check;
-    const ComponentHostResult first = tryCreate();
-    if (first.ok) {
+    const com::Status first = tryCreate();
+    if (first.ok()) {
         check.ok = true;
         return check;
     }
@@ -34,14 +39,14 @@ ComponentCheck ensureComponentRegistered(const QStringList& libraries)
         if (!info.isAbsolute() || !info.isFile())
             continue;
         found = true;
-        const ComponentHostResult reg = registerComponentLibrary(
-            info.absoluteFilePath().toStdString(), ComponentFrameDecoder::kProgId);
-        if (!reg.ok) {
+        const com::Status reg = registerComponentLibrary(info.absoluteFilePath().toStdString(),
+                                                         ComponentFrameDecoder::kProgId);
+        if (!reg.ok()) {
             check.description += QLatin1Char('\n') + QString::fromStdString(reg.description);
             continue;
         }
-        const ComponentHostResult again = tryCreate();
-        if (again.ok) {
+        const com::Status again = tryCreate();
+        if (again.ok()) {
             check.ok = true;
             check.registeredNow = true;
             check.library = info.absoluteFilePath();

@@ -5,6 +5,7 @@
 // file written; the exit status says whether all of it happened. With SHOT, the main window as
 // it showed the readings goes there as a picture.
 //   pelmora-run-driver OUTPUT_DIR [RUN_SECONDS [SHOT.png]]
+#include "com/client.h"
 #include "comm_control_factory.h"
 #include "component_registration.h"
 #include "driver_dialogs.h"
@@ -37,6 +38,7 @@ int main(int argc, char** argv)
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     QApplication::setQuitOnLastWindowClosed(false);
+    const pelmora::com::Apartment apartment;
     if (argc < 2) {
         std::fprintf(stderr, "usage: pelmora-run-driver OUTPUT_DIR [RUN_SECONDS [SHOT.png]]\n");
         return 2;
