@@ -1,5 +1,4 @@
 #include "comm_control_factory.h"
-
 #include "win32_comm_control.h"
 
 namespace pelmora {

@@ -62,11 +62,9 @@ bool applyLine(QSerialPort& port, const SerialSettings& s)
 } // namespace
 
 SerialCommControl::SerialCommControl(QObject* parent)
-    : CommControl(parent), queue_(
-                               *this, [this] { pull(); }, [this] { return port_.isOpen(); }),
-      settingsText_(QStringLiteral("9600,N,8,1"))
+    : BufferedCommControl(parent), settingsText_(QStringLiteral("9600,N,8,1"))
 {
-    connect(&port_, &QSerialPort::readyRead, this, [this] { queue_.arrived(); });
+    connect(&port_, &QSerialPort::readyRead, this, [this] { queue().arrived(); });
     connect(&port_, &QSerialPort::errorOccurred, this, &SerialCommControl::onErrorOccurred);
 }
 
@@ -139,7 +137,7 @@ void SerialCommControl::setInBufferCount(int count)
 {
     if (count != 0)
         return;
-    queue_.clear();
+    queue().clear();
     if (port_.isOpen()) {
         // Also what the driver still holds, so the next event sees only new bytes.
         port_.clear(QSerialPort::Input);
@@ -182,7 +180,7 @@ CommResult SerialCommControl::openDevice(int port, const std::string& entry)
     label_ = label;
     // Bytes from before the open were never received by this program.
     port_.clear(QSerialPort::Input);
-    queue_.clear();
+    queue().clear();
     // Ports without modem lines (pseudo-terminals) refuse RTS; they work all the same.
     applyRts();
     return CommResult::success();
@@ -195,7 +193,7 @@ void SerialCommControl::closeDevice()
     if (!openPath_.isEmpty())
         openDevices().remove(openPath_);
     openPath_.clear();
-    queue_.clear();
+    queue().clear();
 }
 
 void SerialCommControl::applyFlowControl()
@@ -223,13 +221,8 @@ void SerialCommControl::applyRts()
 
 void SerialCommControl::pull()
 {
-    if (!port_.isOpen())
-        return;
-    QByteArray data = port_.readAll();
-    if (data.isEmpty())
-        return;
-    reopenedUnproven_ = false;
-    queue_.append(std::move(data));
+    if (port_.isOpen())
+        received(port_.readAll());
 }
 
 void SerialCommControl::onErrorOccurred(QSerialPort::SerialPortError error)
@@ -237,34 +230,20 @@ void SerialCommControl::onErrorOccurred(QSerialPort::SerialPortError error)
     // NoError follows every setter and pseudo-terminals refuse RTS: neither is a loss.
     if (error != QSerialPort::ReadError && error != QSerialPort::ResourceError)
         return;
-    if (!port_.isOpen() || recovering_)
-        return;
     // The port floods these errors while it stays open: close it on the first one.
-    recovering_ = true;
-    const bool giveUp = reopenedUnproven_;
-    reopenedUnproven_ = false;
-    closeDevice();
-    QMetaObject::invokeMethod(
-        this, [this, giveUp] { recover(giveUp); }, Qt::QueuedConnection);
+    if (port_.isOpen())
+        deviceLost();
 }
 
-void SerialCommControl::recover(bool giveUp)
+CommResult SerialCommControl::reopen()
 {
-    recovering_ = false;
-    if (port_.isOpen())
-        return;
-    if (!giveUp) {
-        // The same entry, not the number resolved anew: another device may answer to it now.
-        // One that is still there (or back) keeps working without bothering anyone.
-        const CommResult reopened = openDevice(commPort_, entry_);
-        if (reopened.ok) {
-            reopenedUnproven_ = true;
-            return;
-        }
-        emit connectionLost(reopened.description);
-        return;
-    }
-    emit connectionLost(tr("%1: the device stopped working").arg(label_));
+    // The same entry, not the number resolved anew: another device may answer to it now.
+    return openDevice(commPort_, entry_);
+}
+
+QString SerialCommControl::stoppedWorking() const
+{
+    return tr("%1: the device stopped working").arg(label_);
 }
 
 } // namespace pelmora

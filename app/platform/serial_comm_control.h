@@ -2,8 +2,7 @@
 // communication event, with a receive buffer of its own so that the event threshold is exact.
 #pragma once
 
-#include "comm_control.h"
-#include "comm_receive_queue.h"
+#include "buffered_comm_control.h"
 #include "serial_settings.h"
 
 #include <QByteArray>
@@ -13,7 +12,7 @@
 
 namespace pelmora {
 
-class SerialCommControl : public CommControl
+class SerialCommControl : public BufferedCommControl
 {
     Q_OBJECT
 public:
@@ -22,11 +21,6 @@ public:
     explicit SerialCommControl(QObject* parent = nullptr);
     ~SerialCommControl() override;
 
-    void setInputLen(int bytes) override { queue_.setInputLen(bytes); }
-    void setRThreshold(int bytes) override { queue_.setRThreshold(bytes); }
-    int rThreshold() const override { return queue_.rThreshold(); }
-    void setInputMode(int mode) override { inputMode_ = mode; }
-    void setNullDiscard(bool on) override { queue_.setNullDiscard(on); }
     void setHandshaking(int mode) override;
     CommResult setSettings(const QString& settings) override;
     void setRTSEnable(bool on) override;
@@ -34,33 +28,26 @@ public:
     int commPort() const override { return commPort_; }
     CommResult setPortOpen(bool open) override;
     bool portOpen() const override;
-    int commEvent() const override { return queue_.commEvent(); }
-    QByteArray input() override { return queue_.take(); }
     void setInBufferCount(int count) override;
 
     // Read-backs of what was set.
-    int inputLen() const { return queue_.inputLen(); }
-    int inputMode() const { return inputMode_; }
-    bool nullDiscard() const { return queue_.nullDiscard(); }
     int handshaking() const { return handshaking_; }
     QString settings() const { return settingsText_; }
     bool rtsEnable() const { return rtsEnable_; }
-    // Bytes waiting for the handler, including those the port has delivered meanwhile.
-    int inBufferCount() { return queue_.count(); }
 
 private:
+    void pull() override;
+    CommResult reopen() override;
+    void closeDevice() override;
+    QString stoppedWorking() const override;
+
     void onErrorOccurred(QSerialPort::SerialPortError error);
-    void recover(bool giveUp);
     CommResult openDevice(int port, const std::string& entry);
-    void closeDevice();
     void applyFlowControl();
     void applyRts();
-    void pull();
 
     QSerialPort port_;
-    CommReceiveQueue queue_;
 
-    int inputMode_ = 0;
     int handshaking_ = 0;
     QString settingsText_;
     SerialSettings settings_;
@@ -70,9 +57,6 @@ private:
     QString openPath_;  // canonical device path while open
     std::string entry_; // the entry the port number resolved to when it was opened
     QString label_;     // "COM1 (/dev/ttyUSB0)" of the open device
-
-    bool recovering_ = false;
-    bool reopenedUnproven_ = false; // reopened after a loss and nothing received since
 };
 
 } // namespace pelmora

@@ -5,18 +5,16 @@
 namespace pelmora {
 
 Win32CommControl::Win32CommControl(QObject* parent)
-    : CommControl(parent), notifier_(port_.readEvent()),
-      queue_(
-          *this, [this] { fetch(); }, [this] { return port_.isOpen(); }),
+    : BufferedCommControl(parent), notifier_(port_.readEvent()),
       settingsText_(QStringLiteral("9600,N,8,1"))
 {
     notifier_.setEnabled(false);
-    connect(&notifier_, &QWinEventNotifier::activated, this, [this] { queue_.arrived(); });
+    connect(&notifier_, &QWinEventNotifier::activated, this, [this] { queue().arrived(); });
 }
 
 Win32CommControl::~Win32CommControl()
 {
-    close();
+    closeDevice();
 }
 
 void Win32CommControl::setHandshaking(int mode)
@@ -63,7 +61,7 @@ CommResult Win32CommControl::setCommPort(int port)
 CommResult Win32CommControl::setPortOpen(bool open)
 {
     if (!open) {
-        close();
+        closeDevice();
         return CommResult::success();
     }
     if (port_.isOpen())
@@ -75,7 +73,7 @@ void Win32CommControl::setInBufferCount(int count)
 {
     if (count != 0)
         return;
-    queue_.clear();
+    queue().clear();
     // Also what the driver still holds, so the next event sees only new bytes.
     port_.discardInput();
 }
@@ -100,56 +98,32 @@ CommResult Win32CommControl::open()
                                        .arg(label())
                                        .arg(static_cast<qulonglong>(port_.lastError())));
     }
-    queue_.clear();
+    queue().clear();
     notifier_.setEnabled(true);
     return CommResult::success();
 }
 
-void Win32CommControl::close()
+void Win32CommControl::closeDevice()
 {
     notifier_.setEnabled(false);
     port_.close();
-    queue_.clear();
+    queue().clear();
 }
 
-void Win32CommControl::fetch()
+void Win32CommControl::pull()
 {
-    if (!port_.isOpen() || recovering_)
+    if (!port_.isOpen() || recovering())
         return;
     std::string bytes;
     const bool alive = port_.collect(bytes);
-    if (!bytes.empty()) {
-        reopenedUnproven_ = false;
-        queue_.append(QByteArray(bytes.data(), static_cast<qsizetype>(bytes.size())));
-    }
-    if (alive)
-        return;
-    // The device has gone: close at once, and decide from the event loop, never from inside a
-    // handler that happened to read.
-    recovering_ = true;
-    const bool giveUp = reopenedUnproven_;
-    reopenedUnproven_ = false;
-    close();
-    QMetaObject::invokeMethod(
-        this, [this, giveUp] { recover(giveUp); }, Qt::QueuedConnection);
+    received(QByteArray(bytes.data(), static_cast<qsizetype>(bytes.size())));
+    if (!alive)
+        deviceLost();
 }
 
-void Win32CommControl::recover(bool giveUp)
+QString Win32CommControl::stoppedWorking() const
 {
-    recovering_ = false;
-    if (port_.isOpen())
-        return;
-    if (!giveUp) {
-        // A device that is still there (or back) keeps working without bothering anyone.
-        const CommResult reopened = open();
-        if (reopened.ok) {
-            reopenedUnproven_ = true;
-            return;
-        }
-        emit connectionLost(reopened.description);
-        return;
-    }
-    emit connectionLost(tr("%1: 装置が応答しなくなりました。").arg(label()));
+    return tr("%1: 装置が応答しなくなりました。").arg(label());
 }
 
 QString Win32CommControl::label() const
