@@ -45,12 +45,27 @@ endif()
 
 find_program(PELMORA_WINE NAMES wine REQUIRED)
 set(PELMORA_WINE_PREFIX "${CMAKE_BINARY_DIR}/wine-prefix")
-# Qt's libraries for the program's tests, found through Wine's drive Z: (Qt finds its plugins
-# beside them).
-set(PELMORA_WINE_PATH "")
+# The libraries the test programs do not carry (the compiler's C++ runtime where it is not
+# linked statically, Qt for Windows), found through Wine's drive Z: (Qt finds its plugins
+# beside its libraries).
+set(pelmora_wine_dirs)
+foreach(runtime libstdc++-6.dll libwinpthread-1.dll)
+  execute_process(COMMAND ${CMAKE_CXX_COMPILER} -print-file-name=${runtime}
+    OUTPUT_VARIABLE runtime_path OUTPUT_STRIP_TRAILING_WHITESPACE)
+  if(IS_ABSOLUTE "${runtime_path}" AND EXISTS "${runtime_path}")
+    get_filename_component(runtime_dir "${runtime_path}" REALPATH)
+    get_filename_component(runtime_dir "${runtime_dir}" DIRECTORY)
+    list(APPEND pelmora_wine_dirs "${runtime_dir}")
+  endif()
+endforeach()
 if(PELMORA_WINDOWS_QT_PREFIX)
-  string(REPLACE "/" "\\" PELMORA_WINE_PATH "Z:${PELMORA_WINDOWS_QT_PREFIX}/bin")
+  list(APPEND pelmora_wine_dirs "${PELMORA_WINDOWS_QT_PREFIX}/bin")
 endif()
+set(PELMORA_WINE_PATH "")
+foreach(dir IN LISTS pelmora_wine_dirs)
+  string(REPLACE "/" "\\" dir "Z:${dir}")
+  string(APPEND PELMORA_WINE_PATH "${dir};")
+endforeach()
 configure_file("${CMAKE_CURRENT_LIST_DIR}/wine-run.sh.in" "${CMAKE_BINARY_DIR}/wine-run" @ONLY
                FILE_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE
                                 WORLD_READ WORLD_EXECUTE)
