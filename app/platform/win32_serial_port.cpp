@@ -95,6 +95,17 @@ Win32SerialPort::OpenError Win32SerialPort::open(int port, const SerialSettings&
     port_ = port;
     openPorts().insert(port);
 
+    // A port whose device has gone can still open (a driver's port without its adapter, Wine's
+    // link to a removed terminal), but it has no line state to read: nothing is behind it.
+    DCB state{};
+    state.DCBlength = sizeof state;
+    if (!GetCommState(handle_, &state)) {
+        const DWORD why = GetLastError();
+        close();
+        error_ = why;
+        return OpenError::NotFound;
+    }
+
     COMMTIMEOUTS timeouts{};
     timeouts.ReadIntervalTimeout = MAXDWORD;
     timeouts.ReadTotalTimeoutMultiplier = MAXDWORD;

@@ -83,15 +83,34 @@ done
 wineserver -w
 pass "fresh Wine prefix with COM1 to COM3 on meter-sim's links"
 
+# The test programs run from a copy of the dist folder, with what only they need added.
+mkdir -p "$work/app" "$work/out-windows" "$work/out-linux"
+cp -r "$dist/." "$work/app/"
+cp "$driver_exe" "$work/app/"
+qt_prefix=$(sed -n 's/^PELMORA_WINDOWS_QT_PREFIX:[A-Z]*=//p' "$windows_build/CMakeCache.txt")
+[ -f "$qt_prefix/bin/Qt6Test.dll" ] && cp "$qt_prefix/bin/Qt6Test.dll" "$work/app/"
+[ -f "$serial_tests" ] && cp "$serial_tests" "$work/app/"
+# Headless where Qt for Windows has the offscreen platform, else on Xvfb.
+run_windows=(wine)
+if [ -f "$qt_prefix/plugins/platforms/qoffscreen.dll" ]; then
+  cp "$qt_prefix/plugins/platforms/qoffscreen.dll" "$work/app/platforms/"
+  export QT_QPA_PLATFORM=offscreen
+else
+  export QT_QPA_PLATFORM=windows
+  run_windows=(xvfb-run -a wine)
+fi
+
 # --- the serial control ---
 if [ -f "$serial_tests" ]; then
   start_meters --meter 1 --function DCV --constant 5.02 \
                --meter 2 --function DCV --constant 1.5 --unplug-after 6 --replug-after 1
   if PELMORA_TEST_STREAMING_PORT=1 PELMORA_TEST_STREAMING_VOLTS=5.02 PELMORA_TEST_VANISHING_PORT=2 \
-     PELMORA_TEST_ABSENT_PORT=3 wine "$serial_tests" >"$work/serial.out" 2>&1; then
+     PELMORA_TEST_ABSENT_PORT=3 "${run_windows[@]}" "$work/app/win32_serial_tests.exe" \
+       >"$work/serial.out" 2>"$work/serial.err"; then
     pass "serial control: $(tr -d '\r' <"$work/serial.out" | grep -E '^\[  PASSED  \]')"
   else
     tr -d '\r' <"$work/serial.out"
+    tr -d '\r' <"$work/serial.err" | grep -v '^[0-9a-f]*:\(fixme\|err\):' | tail -20
     fail "serial control tests"
   fi
 else
@@ -100,20 +119,7 @@ fi
 
 # --- one session, Windows and Linux on the same meters ---
 start_meters --meter 1 --function DCV --constant 5.02 --meter 2 --function DmA --constant 251.3
-mkdir -p "$work/app" "$work/out-windows" "$work/out-linux"
-cp -r "$dist/." "$work/app/"
-cp "$driver_exe" "$work/app/"
-# The driver runs headless where Qt for Windows has the offscreen platform, else on Xvfb.
-qt_prefix=$(sed -n 's/^PELMORA_WINDOWS_QT_PREFIX:[A-Z]*=//p' "$windows_build/CMakeCache.txt")
-run_windows=(wine "$work/app/pelmora-run-driver.exe")
-if [ -f "$qt_prefix/plugins/platforms/qoffscreen.dll" ]; then
-  cp "$qt_prefix/plugins/platforms/qoffscreen.dll" "$work/app/platforms/"
-  export QT_QPA_PLATFORM=offscreen
-else
-  export QT_QPA_PLATFORM=windows
-  run_windows=(xvfb-run -a "${run_windows[@]}")
-fi
-if "${run_windows[@]}" "$(winepath -w "$work/out-windows")" 5 >"$work/windows.out" 2>"$work/windows.err"; then
+if "${run_windows[@]}" "$work/app/pelmora-run-driver.exe" "$(winepath -w "$work/out-windows")" 5 >"$work/windows.out" 2>"$work/windows.err"; then
   pass "Pelmora for Windows: $(tr -d '\r' <"$work/windows.out" | tr '\n' ' ')"
 else
   tr -d '\r' <"$work/windows.out"
