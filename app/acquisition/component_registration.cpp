@@ -1,8 +1,8 @@
 #include "component_registration.h"
 
-#include "com/creation.h"
-#include "com/self_registration.h"
+#include "com/client.h"
 #include "component_frame_decoder.h"
+#include "component_host.h"
 
 #include <QCoreApplication>
 #include <QDebug>
@@ -55,16 +55,15 @@ ComponentCheck ensureComponentRegistered(const QStringList& libraries)
         found = true;
         const QString file = info.fileName();
         const QString folder = QDir::toNativeSeparators(info.absolutePath());
-        const com::SelfRegistration reg =
-            com::callSelfRegistration(info.absoluteFilePath().toStdString(), false);
-        if (!reg.status.ok()) {
-            qWarning().noquote() << QString::fromStdString(reg.status.description);
+        const com::Status reg = registerComponentLibrary(info.absoluteFilePath().toStdString(),
+                                                         ComponentFrameDecoder::kProgId);
+        if (!reg.ok()) {
+            qWarning().noquote() << QString::fromStdString(reg.description);
             check.description += QLatin1Char('\n') +
                                  tr("部品のファイル「%1」(フォルダー「%2」)を登録できません(エラー %3)。")
-                                     .arg(file, folder, statusText(reg.status));
+                                     .arg(file, folder, statusText(reg));
             continue;
         }
-        com::refreshRegistrations();
         const com::Status again = tryCreate();
         if (again.ok()) {
             check.ok = true;

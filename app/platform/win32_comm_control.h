@@ -1,0 +1,47 @@
+// The serial communications control on Windows: the program's properties over a Win32 serial
+// port, woken by the port's read event through the event loop. COMn is the system's own port.
+#pragma once
+
+#include "buffered_comm_control.h"
+#include "serial_settings.h"
+#include "win32_serial_port.h"
+
+#include <QWinEventNotifier>
+
+namespace pelmora {
+
+class Win32CommControl : public BufferedCommControl
+{
+    Q_OBJECT
+public:
+    explicit Win32CommControl(QObject* parent = nullptr);
+    ~Win32CommControl() override;
+
+    void setHandshaking(Handshaking mode) override;
+    CommResult setSettings(const SerialSettings& settings) override;
+    void setRTSEnable(bool on) override;
+    CommResult setCommPort(int port) override;
+    int commPort() const override { return commPort_; }
+    CommResult setPortOpen(bool open) override;
+    bool portOpen() const override { return port_.isOpen(); }
+    void setInBufferCount(int count) override;
+
+private:
+    void pull() override;
+    CommResult reopen() override { return open(); }
+    void closeDevice() override;
+    QString stoppedWorking() const override;
+
+    CommResult open();
+    QString label() const;
+
+    Win32SerialPort port_;
+    QWinEventNotifier notifier_;
+
+    Handshaking handshaking_ = Handshaking::None;
+    SerialSettings settings_;
+    bool rtsEnable_ = false;
+    int commPort_ = 1;
+};
+
+} // namespace pelmora
