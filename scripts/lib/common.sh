@@ -16,6 +16,9 @@ PELMORA_PACKAGES=(
   g++-mingw-w64-x86-64 g++-mingw-w64-i686 mingw-w64-tools libwine-dev wine wine64
 )
 
+# Making the Windows setup program: NSIS, the icon tools, and Markdown for the guides' HTML.
+PELMORA_PACKAGE_TOOLS=(nsis librsvg2-bin icoutils python3-markdown)
+
 as_root() {
   if [ "$(id -u)" -eq 0 ]; then "$@"; else sudo "$@"; fi
 }
