@@ -1,8 +1,8 @@
 #include "component_registration.h"
 
-#include "com/creation.h"
-#include "com/self_registration.h"
+#include "com/client.h"
 #include "component_frame_decoder.h"
+#include "component_host.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -39,13 +39,12 @@ ComponentCheck ensureComponentRegistered(const QStringList& libraries)
         if (!info.isAbsolute() || !info.isFile())
             continue;
         found = true;
-        const com::SelfRegistration reg =
-            com::callSelfRegistration(info.absoluteFilePath().toStdString(), false);
-        if (!reg.status.ok()) {
-            check.description += QLatin1Char('\n') + QString::fromStdString(reg.status.description);
+        const com::Status reg = registerComponentLibrary(info.absoluteFilePath().toStdString(),
+                                                         ComponentFrameDecoder::kProgId);
+        if (!reg.ok()) {
+            check.description += QLatin1Char('\n') + QString::fromStdString(reg.description);
             continue;
         }
-        com::refreshRegistrations();
         const com::Status again = tryCreate();
         if (again.ok()) {
             check.ok = true;

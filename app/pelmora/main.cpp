@@ -1,3 +1,4 @@
+#include "com/client.h"
 #include "comm_control_factory.h"
 #include "component_registration.h"
 #include "measure_controller.h"
@@ -10,6 +11,8 @@
 int main(int argc, char* argv[])
 {
     QApplication app(argc, argv);
+    // The decoder objects are created and called on this thread (apartment-threaded on Windows).
+    const pelmora::com::Apartment apartment;
     QCoreApplication::setApplicationName(QStringLiteral("pelmora"));
     // The program ends only through its own two exits.
     QApplication::setQuitOnLastWindowClosed(false);

@@ -30,10 +30,10 @@ public:
 
     virtual void setInputLen(int bytes) = 0;
     virtual void setRThreshold(int bytes) = 0;
-    virtual int rThreshold() const = 0; // the value last set
+    virtual int rThreshold() const = 0;      // the value last set
     virtual void setInputMode(int mode) = 0; // 1: bytes
     virtual void setNullDiscard(bool on) = 0;
-    virtual void setHandshaking(int mode) = 0; // 0: none
+    virtual void setHandshaking(int mode) = 0;                   // 0: none
     virtual CommResult setSettings(const QString& settings) = 0; // "2400,N,8,1"
     virtual void setRTSEnable(bool on) = 0;
     virtual CommResult setCommPort(int port) = 0; // 1..15, only while closed
@@ -41,7 +41,7 @@ public:
     virtual CommResult setPortOpen(bool open) = 0;
     virtual bool portOpen() const = 0;
     virtual int commEvent() const = 0;
-    virtual QByteArray input() = 0; // removes up to InputLen waiting bytes
+    virtual QByteArray input() = 0;               // removes up to InputLen waiting bytes
     virtual void setInBufferCount(int count) = 0; // 0 discards everything waiting
 
 signals:

@@ -3,9 +3,7 @@
 #include "port_resolver.h"
 
 #include <QFileInfo>
-#include <QPointer>
 #include <QSet>
-#include <algorithm>
 
 namespace pelmora {
 namespace {
@@ -23,41 +21,56 @@ QString labelOf(int port, const PortDevice& device)
     return QStringLiteral("COM%1 (%2)").arg(port).arg(QString::fromStdString(device.describe()));
 }
 
+QSerialPort::Parity parityOf(const SerialSettings& s)
+{
+    switch (s.parity) {
+    case SerialSettings::Parity::Even:
+        return QSerialPort::EvenParity;
+    case SerialSettings::Parity::Odd:
+        return QSerialPort::OddParity;
+    case SerialSettings::Parity::Mark:
+        return QSerialPort::MarkParity;
+    case SerialSettings::Parity::Space:
+        return QSerialPort::SpaceParity;
+    case SerialSettings::Parity::None:
+        break;
+    }
+    return QSerialPort::NoParity;
+}
+
+QSerialPort::StopBits stopBitsOf(const SerialSettings& s)
+{
+    switch (s.stopBits) {
+    case SerialSettings::StopBits::OneAndHalf:
+        return QSerialPort::OneAndHalfStop;
+    case SerialSettings::StopBits::Two:
+        return QSerialPort::TwoStop;
+    case SerialSettings::StopBits::One:
+        break;
+    }
+    return QSerialPort::OneStop;
+}
+
+// Sets the port's line from the settings; false when the port refuses any of it.
+bool applyLine(QSerialPort& port, const SerialSettings& s)
+{
+    return port.setBaudRate(s.baudRate) && port.setParity(parityOf(s)) &&
+           port.setDataBits(static_cast<QSerialPort::DataBits>(s.dataBits)) &&
+           port.setStopBits(stopBitsOf(s));
+}
+
 } // namespace
 
 SerialCommControl::SerialCommControl(QObject* parent)
-    : CommControl(parent), settingsText_(QStringLiteral("9600,N,8,1"))
+    : BufferedCommControl(parent), settingsText_(QStringLiteral("9600,N,8,1"))
 {
-    connect(&port_, &QSerialPort::readyRead, this, &SerialCommControl::onReadyRead);
+    connect(&port_, &QSerialPort::readyRead, this, [this] { queue().arrived(); });
     connect(&port_, &QSerialPort::errorOccurred, this, &SerialCommControl::onErrorOccurred);
 }
 
 SerialCommControl::~SerialCommControl()
 {
     closeDevice();
-}
-
-void SerialCommControl::setInputLen(int bytes)
-{
-    inputLen_ = bytes;
-}
-
-void SerialCommControl::setRThreshold(int bytes)
-{
-    rThreshold_ = bytes;
-    ++progress_;
-    if (!inHandler_)
-        scheduleCheck();
-}
-
-void SerialCommControl::setInputMode(int mode)
-{
-    inputMode_ = mode;
-}
-
-void SerialCommControl::setNullDiscard(bool on)
-{
-    nullDiscard_ = on;
 }
 
 void SerialCommControl::setHandshaking(int mode)
@@ -78,10 +91,7 @@ CommResult SerialCommControl::setSettings(const QString& settings)
     settings_ = *parsed;
     settingsText_ = settings;
     if (port_.isOpen()) {
-        const bool applied =
-            port_.setBaudRate(settings_.baudRate) && port_.setParity(settings_.parity) &&
-            port_.setDataBits(settings_.dataBits) && port_.setStopBits(settings_.stopBits);
-        if (!applied)
+        if (!applyLine(port_, settings_))
             return CommResult::failure(tr("%1: the settings %2 were refused (%3)")
                                            .arg(label_, settings, port_.errorString()));
     }
@@ -123,35 +133,16 @@ bool SerialCommControl::portOpen() const
     return port_.isOpen();
 }
 
-QByteArray SerialCommControl::input()
-{
-    pull();
-    const qsizetype n =
-        inputLen_ <= 0 ? buffer_.size() : std::min<qsizetype>(inputLen_, buffer_.size());
-    QByteArray taken = buffer_.left(n);
-    buffer_.remove(0, n);
-    if (n > 0)
-        ++progress_;
-    return taken;
-}
-
 void SerialCommControl::setInBufferCount(int count)
 {
     if (count != 0)
         return;
-    buffer_.clear();
+    queue().clear();
     if (port_.isOpen()) {
         // Also what the driver still holds, so the next event sees only new bytes.
         port_.clear(QSerialPort::Input);
         port_.readAll();
     }
-    ++progress_;
-}
-
-int SerialCommControl::inBufferCount()
-{
-    pull();
-    return static_cast<int>(buffer_.size());
 }
 
 CommResult SerialCommControl::openDevice(int port, const std::string& entry)
@@ -168,10 +159,7 @@ CommResult SerialCommControl::openDevice(int port, const std::string& entry)
 
     // The canonical path names the lock file, so two links to one device share it.
     port_.setPortName(path);
-    port_.setBaudRate(settings_.baudRate);
-    port_.setParity(settings_.parity);
-    port_.setDataBits(settings_.dataBits);
-    port_.setStopBits(settings_.stopBits);
+    applyLine(port_, settings_);
     applyFlowControl();
     if (!port_.open(QIODevice::ReadWrite)) {
         const QString why = port_.errorString();
@@ -192,7 +180,7 @@ CommResult SerialCommControl::openDevice(int port, const std::string& entry)
     label_ = label;
     // Bytes from before the open were never received by this program.
     port_.clear(QSerialPort::Input);
-    buffer_.clear();
+    queue().clear();
     // Ports without modem lines (pseudo-terminals) refuse RTS; they work all the same.
     applyRts();
     return CommResult::success();
@@ -205,7 +193,7 @@ void SerialCommControl::closeDevice()
     if (!openPath_.isEmpty())
         openDevices().remove(openPath_);
     openPath_.clear();
-    buffer_.clear();
+    queue().clear();
 }
 
 void SerialCommControl::applyFlowControl()
@@ -233,67 +221,8 @@ void SerialCommControl::applyRts()
 
 void SerialCommControl::pull()
 {
-    if (!port_.isOpen())
-        return;
-    QByteArray data = port_.readAll();
-    if (data.isEmpty())
-        return;
-    reopenedUnproven_ = false;
-    if (nullDiscard_)
-        data.removeIf([](char c) { return c == '\0'; });
-    const qsizetype room = std::max<qsizetype>(0, BufferLimit - buffer_.size());
-    if (data.size() > room)
-        data.truncate(room);
-    if (data.isEmpty())
-        return;
-    buffer_.append(data);
-    ++progress_;
-}
-
-void SerialCommControl::onReadyRead()
-{
-    pull();
-    // A meter's bytes come one at a time: wake the event loop only once the handler has
-    // something to take.
-    if (rThreshold_ > 0 && buffer_.size() >= rThreshold_)
-        scheduleCheck();
-}
-
-// The event is raised from the event loop, never from inside the port's own signals, so a
-// handler that opens a modal box cannot re-enter it.
-void SerialCommControl::scheduleCheck()
-{
-    if (checkPending_)
-        return;
-    checkPending_ = true;
-    QMetaObject::invokeMethod(
-        this,
-        [this] {
-            checkPending_ = false;
-            check();
-        },
-        Qt::QueuedConnection);
-}
-
-void SerialCommControl::check()
-{
-    if (inHandler_ || !port_.isOpen())
-        return;
-    pull();
-    if (rThreshold_ <= 0 || buffer_.size() < rThreshold_)
-        return;
-    commEvent_ = EventReceive;
-    const quint64 before = progress_;
-    inHandler_ = true;
-    const QPointer<SerialCommControl> alive(this);
-    emit comm();
-    if (!alive)
-        return;
-    inHandler_ = false;
-    // A burst of several frames raises again once per frame. A handler that took nothing
-    // and changed nothing waits for new bytes instead of spinning.
-    if (progress_ != before)
-        scheduleCheck();
+    if (port_.isOpen())
+        received(port_.readAll());
 }
 
 void SerialCommControl::onErrorOccurred(QSerialPort::SerialPortError error)
@@ -301,34 +230,20 @@ void SerialCommControl::onErrorOccurred(QSerialPort::SerialPortError error)
     // NoError follows every setter and pseudo-terminals refuse RTS: neither is a loss.
     if (error != QSerialPort::ReadError && error != QSerialPort::ResourceError)
         return;
-    if (!port_.isOpen() || recovering_)
-        return;
     // The port floods these errors while it stays open: close it on the first one.
-    recovering_ = true;
-    const bool giveUp = reopenedUnproven_;
-    reopenedUnproven_ = false;
-    closeDevice();
-    QMetaObject::invokeMethod(
-        this, [this, giveUp] { recover(giveUp); }, Qt::QueuedConnection);
+    if (port_.isOpen())
+        deviceLost();
 }
 
-void SerialCommControl::recover(bool giveUp)
+CommResult SerialCommControl::reopen()
 {
-    recovering_ = false;
-    if (port_.isOpen())
-        return;
-    if (!giveUp) {
-        // The same entry, not the number resolved anew: another device may answer to it now.
-        // One that is still there (or back) keeps working without bothering anyone.
-        const CommResult reopened = openDevice(commPort_, entry_);
-        if (reopened.ok) {
-            reopenedUnproven_ = true;
-            return;
-        }
-        emit connectionLost(reopened.description);
-        return;
-    }
-    emit connectionLost(tr("%1: the device stopped working").arg(label_));
+    // The same entry, not the number resolved anew: another device may answer to it now.
+    return openDevice(commPort_, entry_);
+}
+
+QString SerialCommControl::stoppedWorking() const
+{
+    return tr("%1: the device stopped working").arg(label_);
 }
 
 } // namespace pelmora

@@ -2,7 +2,7 @@
 // communication event, with a receive buffer of its own so that the event threshold is exact.
 #pragma once
 
-#include "comm_control.h"
+#include "buffered_comm_control.h"
 #include "serial_settings.h"
 
 #include <QByteArray>
@@ -12,22 +12,15 @@
 
 namespace pelmora {
 
-class SerialCommControl : public CommControl
+class SerialCommControl : public BufferedCommControl
 {
     Q_OBJECT
 public:
     static constexpr int MaxPort = 15;
-    // Bytes held for the handler; further bytes are lost as on a real overrun.
-    static constexpr qsizetype BufferLimit = 65536;
 
     explicit SerialCommControl(QObject* parent = nullptr);
     ~SerialCommControl() override;
 
-    void setInputLen(int bytes) override;
-    void setRThreshold(int bytes) override;
-    int rThreshold() const override { return rThreshold_; }
-    void setInputMode(int mode) override;
-    void setNullDiscard(bool on) override;
     void setHandshaking(int mode) override;
     CommResult setSettings(const QString& settings) override;
     void setRTSEnable(bool on) override;
@@ -35,55 +28,35 @@ public:
     int commPort() const override { return commPort_; }
     CommResult setPortOpen(bool open) override;
     bool portOpen() const override;
-    int commEvent() const override { return commEvent_; }
-    QByteArray input() override;
     void setInBufferCount(int count) override;
 
     // Read-backs of what was set.
-    int inputLen() const { return inputLen_; }
-    int inputMode() const { return inputMode_; }
-    bool nullDiscard() const { return nullDiscard_; }
     int handshaking() const { return handshaking_; }
     QString settings() const { return settingsText_; }
     bool rtsEnable() const { return rtsEnable_; }
-    // Bytes waiting for the handler, including those the port has delivered meanwhile.
-    int inBufferCount();
 
 private:
-    void onReadyRead();
+    void pull() override;
+    CommResult reopen() override;
+    void closeDevice() override;
+    QString stoppedWorking() const override;
+
     void onErrorOccurred(QSerialPort::SerialPortError error);
-    void recover(bool giveUp);
     CommResult openDevice(int port, const std::string& entry);
-    void closeDevice();
     void applyFlowControl();
     void applyRts();
-    void pull();
-    void scheduleCheck();
-    void check();
 
     QSerialPort port_;
-    QByteArray buffer_;
 
-    int inputLen_ = 0;
-    int rThreshold_ = 0;
-    int inputMode_ = 0;
-    bool nullDiscard_ = false;
     int handshaking_ = 0;
     QString settingsText_;
     SerialSettings settings_;
     bool rtsEnable_ = false;
     int commPort_ = 1;
-    int commEvent_ = 0;
 
     QString openPath_;  // canonical device path while open
     std::string entry_; // the entry the port number resolved to when it was opened
     QString label_;     // "COM1 (/dev/ttyUSB0)" of the open device
-
-    bool inHandler_ = false;
-    bool checkPending_ = false;
-    quint64 progress_ = 0; // changes whenever the buffer or the threshold changes
-    bool recovering_ = false;
-    bool reopenedUnproven_ = false; // reopened after a loss and nothing received since
 };
 
 } // namespace pelmora

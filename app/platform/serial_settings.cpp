@@ -1,5 +1,6 @@
 #include "serial_settings.h"
 
+#include <QString>
 #include <QStringList>
 
 namespace pelmora {
@@ -19,37 +20,30 @@ std::optional<SerialSettings> SerialSettings::parse(const QString& text)
 
     const QString parity = fields[1].trimmed().toUpper();
     if (parity == QLatin1String("N"))
-        s.parity = QSerialPort::NoParity;
+        s.parity = Parity::None;
     else if (parity == QLatin1String("E"))
-        s.parity = QSerialPort::EvenParity;
+        s.parity = Parity::Even;
     else if (parity == QLatin1String("O"))
-        s.parity = QSerialPort::OddParity;
+        s.parity = Parity::Odd;
     else if (parity == QLatin1String("M"))
-        s.parity = QSerialPort::MarkParity;
+        s.parity = Parity::Mark;
     else if (parity == QLatin1String("S"))
-        s.parity = QSerialPort::SpaceParity;
+        s.parity = Parity::Space;
     else
         return std::nullopt;
 
     const QString data = fields[2].trimmed();
-    if (data == QLatin1String("5"))
-        s.dataBits = QSerialPort::Data5;
-    else if (data == QLatin1String("6"))
-        s.dataBits = QSerialPort::Data6;
-    else if (data == QLatin1String("7"))
-        s.dataBits = QSerialPort::Data7;
-    else if (data == QLatin1String("8"))
-        s.dataBits = QSerialPort::Data8;
-    else
+    if (data.size() != 1 || data[0] < QLatin1Char('5') || data[0] > QLatin1Char('8'))
         return std::nullopt;
+    s.dataBits = data[0].unicode() - u'0';
 
     const QString stop = fields[3].trimmed();
     if (stop == QLatin1String("1"))
-        s.stopBits = QSerialPort::OneStop;
+        s.stopBits = StopBits::One;
     else if (stop == QLatin1String("1.5"))
-        s.stopBits = QSerialPort::OneAndHalfStop;
+        s.stopBits = StopBits::OneAndHalf;
     else if (stop == QLatin1String("2"))
-        s.stopBits = QSerialPort::TwoStop;
+        s.stopBits = StopBits::Two;
     else
         return std::nullopt;
     return s;

@@ -1,24 +1,14 @@
 #include "shift_jis.h"
 
-#include <QStringEncoder>
+#include "shift_jis_codec.h"
 
 namespace pelmora {
 namespace {
 
 bool encodes(QStringView text, QByteArray* bytes)
 {
-    // A lone surrogate is dropped without an error flag: refuse it before encoding.
-    if (!text.isValidUtf16())
-        return false;
-    QStringEncoder encoder("Shift_JIS", QStringConverter::Flag::Stateless);
-    if (!encoder.isValid())
-        return false;
-    QByteArray out = encoder(text);
-    if (encoder.hasError())
-        return false;
-    if (bytes)
-        *bytes = std::move(out);
-    return true;
+    // A lone surrogate would be dropped or replaced without a word: refuse it first.
+    return text.isValidUtf16() && encodeCodePage932(text, bytes);
 }
 
 // The first character (a surrogate pair counts as one) that does not encode.

@@ -1,5 +1,7 @@
 #include "window_placement.h"
 
+#include "japanese_fonts.h"
+
 #include <QApplication>
 #include <QDeadlineTimer>
 #include <QFont>
@@ -39,10 +41,10 @@ void paintNow(QWidget& window)
 void useJapaneseInterfaceFont()
 {
     const QStringList families = QFontDatabase::families();
-    for (const char* family : {"Noto Sans CJK JP", "Yu Gothic UI", "Meiryo UI", "MS UI Gothic"}) {
-        if (families.contains(QLatin1String(family))) {
+    for (const QString& family : japaneseInterfaceFamilies()) {
+        if (families.contains(family)) {
             QFont font = QApplication::font();
-            font.setFamilies({QLatin1String(family)});
+            font.setFamilies({family});
             QApplication::setFont(font);
             return;
         }

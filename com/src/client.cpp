@@ -1,7 +1,6 @@
 #include "com/client.h"
 
-#include "com/automation.h"
-#include "com/creation.h"
+#include "platform_text.h"
 
 #include <cstdint>
 #include <cstring>
@@ -10,7 +9,7 @@
 namespace pelmora::com {
 namespace {
 
-// Takes the exception's status and description out of EXCEPINFO and frees its strings.
+// Takes the method's status, source and description out of EXCEPINFO and frees its strings.
 void takeException(EXCEPINFO& info, CallResult& result)
 {
     if (info.pfnDeferredFillIn != nullptr)
@@ -19,9 +18,8 @@ void takeException(EXCEPINFO& info, CallResult& result)
         result.hr = info.scode;
     else if (info.wCode != 0)
         result.hr = static_cast<HRESULT>(0x800A0000u | info.wCode);
-    result.description = toUtf8(bstrView(info.bstrDescription));
-    if (result.description.empty())
-        result.description = describeStatus(result.hr);
+    result.source = detail::utf8Of(detail::textOf(info.bstrSource));
+    result.description = detail::utf8Of(detail::textOf(info.bstrDescription));
     SysFreeString(info.bstrSource);
     SysFreeString(info.bstrDescription);
     SysFreeString(info.bstrHelpFile);
@@ -32,11 +30,64 @@ struct ReleaseObject
     void operator()(IDispatch* object) const noexcept { object->Release(); }
 };
 
+std::string quoted(std::string_view text)
+{
+    return "\"" + std::string(text) + "\"";
+}
+
 } // namespace
 
 std::string CallResult::utf8() const
 {
-    return toUtf8(text);
+    return detail::utf8Of(text);
+}
+
+SAFEARRAY* createByteArray(std::span<const std::uint8_t> bytes, std::int32_t lowerBound)
+{
+    if (bytes.size() > UINT32_MAX)
+        return nullptr;
+    SAFEARRAY* array = SafeArrayCreateVector(VT_UI1, lowerBound, static_cast<ULONG>(bytes.size()));
+    void* data = nullptr;
+    if (array != nullptr && !bytes.empty() && SUCCEEDED(SafeArrayAccessData(array, &data))) {
+        std::memcpy(data, bytes.data(), bytes.size());
+        SafeArrayUnaccessData(array);
+    }
+    return array;
+}
+
+CallResult invokeWithArray(IDispatch* object, DISPID id, SAFEARRAY*& array, InvokeDetail detail)
+{
+    VARIANT argument;
+    VariantInit(&argument);
+    argument.vt = VT_ARRAY | VT_UI1 | VT_BYREF;
+    argument.pparray = &array;
+    DISPPARAMS params{&argument, nullptr, 1, 0};
+    CallResult result;
+
+    if (detail == InvokeDetail::statusOnly) {
+        result.hr = result.invokeStatus = object->Invoke(
+            id, IID_NULL, LOCALE_USER_DEFAULT, DISPATCH_METHOD, &params, nullptr, nullptr, nullptr);
+    } else {
+        VARIANT value;
+        VariantInit(&value);
+        EXCEPINFO exception{};
+        UINT argError = 0;
+        result.hr = result.invokeStatus =
+            object->Invoke(id, IID_NULL, LOCALE_USER_DEFAULT, DISPATCH_METHOD, &params, &value,
+                           &exception, &argError);
+        if (result.hr == DISP_E_EXCEPTION) {
+            takeException(exception, result);
+        } else if (SUCCEEDED(result.hr) && value.vt != VT_BSTR) {
+            result.hr = DISP_E_TYPEMISMATCH;
+            result.description = "the method returned no text";
+        } else if (SUCCEEDED(result.hr)) {
+            result.text = detail::textOf(value.bstrVal);
+        }
+        VariantClear(&value);
+    }
+    if (FAILED(result.hr) && result.description.empty())
+        result.description = describeStatus(result.hr);
+    return result;
 }
 
 CallResult callByName(std::string_view progId, std::string_view method,
@@ -51,54 +102,27 @@ CallResult callByName(std::string_view progId, std::string_view method,
     }
     const std::unique_ptr<IDispatch, ReleaseObject> object(raw);
 
-    std::u16string name = fromUtf8(method);
+    detail::OleString name = detail::oleText(method);
     LPOLESTR names[] = {name.data()};
     DISPID id = DISPID_UNKNOWN;
     result.hr = object->GetIDsOfNames(IID_NULL, names, 1, LOCALE_USER_DEFAULT, &id);
     if (FAILED(result.hr)) {
-        result.description = "\"" + std::string(progId) + "\" has no method \"" +
-                             std::string(method) + "\": " + describeStatus(result.hr);
+        result.description =
+            quoted(progId) + " has no method " + quoted(method) + ": " + describeStatus(result.hr);
         return result;
     }
 
-    if (bytes.size() > UINT32_MAX) {
-        result.hr = E_INVALIDARG;
-        result.description = "array too large";
-        return result;
-    }
-    SAFEARRAY* array = SafeArrayCreateVector(VT_UI1, lowerBound, static_cast<ULONG>(bytes.size()));
+    SAFEARRAY* array = createByteArray(bytes, lowerBound);
     if (array == nullptr) {
         result.hr = E_OUTOFMEMORY;
         result.description = describeStatus(result.hr);
         return result;
     }
-    if (!bytes.empty())
-        std::memcpy(array->pvData, bytes.data(), bytes.size());
-
-    VARIANT argument;
-    VariantInit(&argument);
-    argument.vt = VT_ARRAY | VT_UI1 | VT_BYREF;
-    argument.pparray = &array;
-    DISPPARAMS params{&argument, nullptr, 1, 0};
-    VARIANT value;
-    VariantInit(&value);
-    EXCEPINFO exception{};
-    UINT argError = 0;
-    result.hr = object->Invoke(id, IID_NULL, LOCALE_USER_DEFAULT, DISPATCH_METHOD, &params, &value,
-                               &exception, &argError);
-    if (result.hr == DISP_E_EXCEPTION) {
-        takeException(exception, result);
-    } else if (FAILED(result.hr)) {
-        result.description = describeStatus(result.hr);
-    } else if (value.vt != VT_BSTR) {
-        result.hr = DISP_E_TYPEMISMATCH;
-        result.description = "\"" + std::string(method) + "\" returned no text";
-    } else {
-        result.text = bstrView(value.bstrVal);
-    }
-    VariantClear(&value);
-    // The array was passed in and out: destroy whatever the callee left there.
+    result = invokeWithArray(object.get(), id, array);
+    // The array went in and out: whatever the callee left in its place is destroyed.
     SafeArrayDestroy(array);
+    if (result.hr == DISP_E_TYPEMISMATCH && SUCCEEDED(result.invokeStatus))
+        result.description = quoted(method) + " returned no text";
     return result;
 }
 

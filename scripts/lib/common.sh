@@ -14,6 +14,8 @@ PELMORA_PACKAGES=(
   # The Windows build of the component (MinGW-w64, widl with the IDL files of libwine-dev) and
   # Wine to test it. Only the 64-bit Wine: adding the i386 architecture breaks wine here.
   g++-mingw-w64-x86-64 g++-mingw-w64-i686 mingw-w64-tools libwine-dev wine wine64
+  # GoogleTest's source, compiled with MinGW-w64 for the Windows tests.
+  googletest
 )
 
 # Making the Windows setup program: NSIS, the icon tools, and Markdown for the guides' HTML.
@@ -46,17 +48,53 @@ build_preset() {
   cmake --build --preset "$preset" -j "$(nproc)"
 }
 
-# build_windows: the Windows cross builds of the component (64-bit, which the default preset's
-# Wine test runs, and 32-bit, which only has to build), where MinGW-w64 is installed.
+# build_windows: the Windows cross builds of the component (64-bit with its tests, which run
+# under Wine, as does one of the default preset's tests; 32-bit, which only has to build),
+# where MinGW-w64 is installed.
 build_windows() {
   local preset triplet
   for preset in mingw64 mingw32; do
     triplet=x86_64-w64-mingw32
     [ "$preset" = mingw32 ] && triplet=i686-w64-mingw32
     if command -v "$triplet-g++" >/dev/null; then
+      # A tree configured before the preset built tests takes the preset's settings again.
+      if [ "$preset" = mingw64 ] && [ -f "$PELMORA_ROOT/build/$preset/CMakeCache.txt" ] &&
+        ! grep -q '^PELMORA_BUILD_TESTS:BOOL=ON' "$PELMORA_ROOT/build/$preset/CMakeCache.txt"; then
+        (cd "$PELMORA_ROOT" && cmake --preset "$preset" >/dev/null)
+      fi
       build_preset "$preset"
     else
       echo "No $triplet-g++: the $preset build is skipped"
     fi
   done
+}
+
+# build_windows_program: Pelmora.exe and the folder it runs from (build/windows/dist), built
+# with Qt for Windows from scripts/windows-qt (which builds it first on a machine that has none
+# yet: about 40 minutes of two cores, once). Skipped without the posix MinGW-w64 compiler.
+build_windows_program() {
+  if ! command -v x86_64-w64-mingw32-g++-posix >/dev/null; then
+    echo "No x86_64-w64-mingw32-g++-posix: the windows build is skipped"
+    return 0
+  fi
+  local qt
+  qt=$("$PELMORA_ROOT/scripts/windows-qt" | tail -n 1)
+  cd "$PELMORA_ROOT"
+  # Configured every time: the Qt prefix changes when its options do.
+  cmake --preset windows -DPELMORA_WINDOWS_QT_PREFIX="$qt" >/dev/null
+  cmake --build --preset windows -j "$(nproc)"
+  cmake --build --preset windows --target dist
+}
+
+# test_windows [ctest arguments...]: the Windows tests of the mingw64 build, run under Wine in
+# the build tree's own prefix, which the first program prepares (~20 s, once per build tree).
+test_windows() {
+  local tree=$PELMORA_ROOT/build/mingw64
+  if [ ! -x "$tree/wine-run" ] || ! command -v wine >/dev/null; then
+    echo "No Windows test build or no Wine: the Windows tests are skipped"
+    return 0
+  fi
+  # The prefix first, so that listing the tests stays within its time limit.
+  "$tree/wine-run" cmd /c exit 0
+  (cd "$PELMORA_ROOT" && ctest --preset mingw64 -j "$(nproc)" "$@")
 }

@@ -1,5 +1,6 @@
 #include "serial_settings.h"
 
+#include <QString>
 #include <gtest/gtest.h>
 
 namespace pelmora {
@@ -10,16 +11,16 @@ TEST(SerialSettings, ParsesTheLineSettingsText)
     const auto s = SerialSettings::parse(QStringLiteral("2400,N,8,1"));
     ASSERT_TRUE(s);
     EXPECT_EQ(s->baudRate, 2400);
-    EXPECT_EQ(s->parity, QSerialPort::NoParity);
-    EXPECT_EQ(s->dataBits, QSerialPort::Data8);
-    EXPECT_EQ(s->stopBits, QSerialPort::OneStop);
+    EXPECT_EQ(s->parity, SerialSettings::Parity::None);
+    EXPECT_EQ(s->dataBits, 8);
+    EXPECT_EQ(s->stopBits, SerialSettings::StopBits::One);
 
     const auto other = SerialSettings::parse(QStringLiteral(" 9600 , e , 7 , 1.5 "));
     ASSERT_TRUE(other);
     EXPECT_EQ(other->baudRate, 9600);
-    EXPECT_EQ(other->parity, QSerialPort::EvenParity);
-    EXPECT_EQ(other->dataBits, QSerialPort::Data7);
-    EXPECT_EQ(other->stopBits, QSerialPort::OneAndHalfStop);
+    EXPECT_EQ(other->parity, SerialSettings::Parity::Even);
+    EXPECT_EQ(other->dataBits, 7);
+    EXPECT_EQ(other->stopBits, SerialSettings::StopBits::OneAndHalf);
 }
 
 TEST(SerialSettings, RejectsMalformedTexts)

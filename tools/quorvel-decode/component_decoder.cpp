@@ -1,38 +1,46 @@
 #include "component_decoder.h"
 
-#include "component_call.h"
+#include "com/client.h"
 #include "quorvel/component.h"
 
 #include <limits>
+#include <memory>
 #include <ostream>
 
 namespace quorvel::cli {
 
 Decoder makeComponentDecoder(std::ostream& err)
 {
+    namespace com = pelmora::com;
+    // The apartment lasts as long as the decoder: objects are created and called in it.
+    auto apartment = std::make_shared<com::Apartment>();
     // Try once up front, so that a missing registration is one clear message, not one per line.
-    CallOutcome failure;
-    std::shared_ptr<void> thread = prepareThread(failure);
-    if (SUCCEEDED(failure.hr))
-        failure = createAndRelease();
-    if (FAILED(failure.hr)) {
+    com::Status failure = apartment->status();
+    if (failure.ok()) {
+        IDispatch* object = nullptr;
+        failure = com::createObject(kProgId, &object);
+        if (object != nullptr)
+            object->Release();
+    }
+    if (!failure.ok()) {
         err << "quorvel-decode: cannot create " << kProgId << ": " << failure.description << " ("
-            << hexStatus(failure.hr) << ")\n";
+            << com::hexStatus(failure.hr) << ")\n";
         return {};
     }
 
-    return [thread](const std::vector<std::uint8_t>& bytes, std::int64_t lowerBound) -> Outcome {
+    return [apartment](const std::vector<std::uint8_t>& bytes, std::int64_t lowerBound) -> Outcome {
         if (lowerBound < std::numeric_limits<std::int32_t>::min() ||
             lowerBound > std::numeric_limits<std::int32_t>::max())
             return {false, "lower bound out of range"};
-        CallOutcome r = callConvertTypeC(bytes, static_cast<std::int32_t>(lowerBound));
-        if (SUCCEEDED(r.hr))
-            return {true, std::move(r.text)};
+        const com::CallResult r =
+            com::callByName(kProgId, kMethodName, bytes, static_cast<std::int32_t>(lowerBound));
+        if (r.ok())
+            return {true, r.utf8()};
         if (r.hr == kSubscriptOutOfRange)
             return {false, "subscript out of range"};
         if (r.hr == kOverflow)
             return {false, "overflow"};
-        return {false, r.description + " (" + hexStatus(r.hr) + ")"};
+        return {false, r.description + " (" + com::hexStatus(r.hr) + ")"};
     };
 }
 

@@ -1,5 +1,6 @@
 #include "probe.h"
 
+#include "com/client.h"
 #include "quorvel/component.h"
 
 #include <cstdio>
@@ -309,8 +310,7 @@ int describeTypeLibrary(const std::wstring& file, std::ostream& out, std::ostrea
 {
     Ref<ITypeLib> library;
     if (const HRESULT hr = LoadTypeLibEx(file.c_str(), REGKIND_NONE, &library.p); FAILED(hr)) {
-        err << "quorvel-probe: no type library: " << hex(static_cast<unsigned long>(hr), 8)
-            << "\n";
+        err << "quorvel-probe: no type library: " << hex(static_cast<unsigned long>(hr), 8) << "\n";
         return 1;
     }
     TLIBATTR* attributes = nullptr;
@@ -442,23 +442,12 @@ std::string statusText(HRESULT hr)
 }
 
 // A ReadingText with its line end made visible.
-std::string shown(BSTR text)
+std::string shown(const std::string& text)
 {
     std::string out;
-    for (char c : fromBstr(text))
+    for (char c : text)
         out += c == '\r' ? std::string("\\r") : c == '\n' ? std::string("\\n") : std::string(1, c);
-    return text == nullptr ? "null" : quoted(out);
-}
-
-SAFEARRAY* byteArray(const std::vector<unsigned char>& bytes, LONG lowerBound)
-{
-    SAFEARRAY* array = SafeArrayCreateVector(VT_UI1, lowerBound, static_cast<ULONG>(bytes.size()));
-    void* data = nullptr;
-    if (array != nullptr && !bytes.empty() && SUCCEEDED(SafeArrayAccessData(array, &data))) {
-        std::memcpy(data, bytes.data(), bytes.size());
-        SafeArrayUnaccessData(array);
-    }
-    return array;
+    return quoted(out);
 }
 
 bool holds(SAFEARRAY* array, const std::vector<unsigned char>& bytes)
@@ -476,43 +465,29 @@ bool holds(SAFEARRAY* array, const std::vector<unsigned char>& bytes)
 void callBothWays(_FtClass1* object, DISPID id, const char* label,
                   const std::vector<unsigned char>& bytes, LONG lowerBound, std::ostream& out)
 {
+    namespace com = pelmora::com;
     out << "    " << label << "\n";
-    SAFEARRAY* array = byteArray(bytes, lowerBound);
+    SAFEARRAY* array = com::createByteArray(bytes, lowerBound);
     BSTR text = nullptr;
     HRESULT hr = object->ConvertTypeC(&array, &text);
-    out << "      table: " << statusText(hr) << " " << shown(text) << ", array "
+    out << "      table: " << statusText(hr) << " "
+        << (text == nullptr ? std::string("null") : shown(fromBstr(text))) << ", array "
         << (holds(array, bytes) ? "unchanged" : "CHANGED") << "\n";
     SysFreeString(text);
 
-    VARIANT argument;
-    VariantInit(&argument);
-    argument.vt = VT_ARRAY | VT_UI1 | VT_BYREF;
-    argument.pparray = &array;
-    DISPPARAMS params{&argument, nullptr, 1, 0};
-    VARIANT result;
-    VariantInit(&result);
-    EXCEPINFO exception{};
-    UINT argError = 0;
-    hr = object->Invoke(id, IID_NULL, LOCALE_USER_DEFAULT, DISPATCH_METHOD, &params, &result,
-                        &exception, &argError);
-    out << "      invoke: " << statusText(hr);
-    if (hr == DISP_E_EXCEPTION)
-        out << " scode " << statusText(exception.scode) << " source "
-            << quoted(fromBstr(exception.bstrSource)) << " description "
-            << quoted(fromBstr(exception.bstrDescription));
+    const com::CallResult r = com::invokeWithArray(object, id, array);
+    out << "      invoke: " << statusText(r.invokeStatus);
+    if (r.invokeStatus == DISP_E_EXCEPTION)
+        out << " scode " << statusText(r.hr) << " source " << quoted(r.source) << " description "
+            << quoted(r.description);
     else
-        out << " "
-            << (result.vt == VT_BSTR ? shown(result.bstrVal) : "vt " + std::to_string(result.vt));
+        out << " " << (r.ok() ? shown(r.utf8()) : quoted(r.description));
     out << ", array " << (holds(array, bytes) ? "unchanged" : "CHANGED") << "\n";
-    SysFreeString(exception.bstrSource);
-    SysFreeString(exception.bstrDescription);
-    SysFreeString(exception.bstrHelpFile);
-    VariantClear(&result);
 
     // Without a place for the exception the status itself tells.
-    hr = object->Invoke(id, IID_NULL, LOCALE_USER_DEFAULT, DISPATCH_METHOD, &params, nullptr,
-                        nullptr, nullptr);
-    out << "      invoke without EXCEPINFO: " << statusText(hr) << "\n";
+    out << "      invoke without EXCEPINFO: "
+        << statusText(com::invokeWithArray(object, id, array, com::InvokeDetail::statusOnly).hr)
+        << "\n";
     SafeArrayDestroy(array);
 }
 

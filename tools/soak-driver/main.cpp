@@ -6,7 +6,7 @@
 // than three frames with its wall-clock times (to be laid beside meter-sim's fault log).
 //   soak-driver --seconds N [--run-seconds T] [--expect1 V,...] [--expect2 V,...]
 #include "comm_control_factory.h"
-#include "dialogs.h"
+#include "driver_dialogs.h"
 #include "measure_controller.h"
 #include "number_text.h"
 
@@ -32,34 +32,6 @@
 #include <vector>
 
 namespace {
-
-// Answers the port prompts with 1 then 2 and the run-time prompt with the run time.
-class DriverDialogs : public pelmora::Dialogs
-{
-public:
-    explicit DriverDialogs(QString runSeconds) : runSeconds_(std::move(runSeconds)) {}
-
-    QString inputBox(const QString& prompt, const QString&, const QString&) override
-    {
-        if (prompt.contains(QStringLiteral("測定時間")))
-            return runSeconds_;
-        nextPort_ = nextPort_ == 1 ? 2 : 1;
-        return QString::number(nextPort_);
-    }
-    pelmora::MessageResult messageBox(const QString& text, const QString&, pelmora::MessageIcon,
-                                      pelmora::MessageButtons,
-                                      pelmora::MessageResult defaultButton) override
-    {
-        messages.append(text);
-        return defaultButton;
-    }
-
-    QJsonArray messages;
-
-private:
-    QString runSeconds_;
-    int nextPort_ = 2;
-};
 
 // Kilobytes of a "Name:   123 kB" line of /proc/self/status.
 long statusKb(const char* name)

@@ -2,6 +2,7 @@
 // libraries nobody uses any more.
 #pragma once
 
+#include "com/client.h"
 #include "com/interfaces.h"
 
 #include <string>
@@ -10,10 +11,9 @@
 
 namespace pelmora::com {
 
-// "Quorvel.FtClass1" -> store -> class -> library (loaded once and kept) -> DllGetClassObject
-// -> IClassFactory -> CreateInstance -> IDispatch. On failure *object is null and the
-// description says what is missing.
-Status createObject(std::string_view progId, IDispatch** object);
+// Without a platform object model, createObject (com/client.h) goes "Quorvel.FtClass1" ->
+// store -> class -> library (loaded once and kept) -> DllGetClassObject -> IClassFactory ->
+// CreateInstance -> IDispatch.
 
 // Registrations are read from the store again on the next creation. Creations trust a
 // store that worked for up to a second; registrations through this process (and every

@@ -1,9 +1,13 @@
-// Status codes with their Windows values, and their descriptions.
+// Status codes with their Windows values, and their descriptions. On Windows the platform's
+// own status type and values serve; elsewhere they are defined here with the same values.
 #pragma once
 
-#include "com/base_types.h"
-
 #include <string>
+
+#ifdef _WIN32
+#include <windows.h>
+#else
+#include "com/base_types.h"
 
 using HRESULT = std::int32_t;
 using SCODE = std::int32_t;
@@ -63,6 +67,7 @@ inline constexpr std::uint32_t ERROR_BAD_PATHNAME = 161;
 inline constexpr std::uint32_t ERROR_MOD_NOT_FOUND = 126;
 inline constexpr std::uint32_t ERROR_PROC_NOT_FOUND = 127;
 inline constexpr std::uint32_t ERROR_BADDB = 1009;
+#endif
 
 namespace pelmora::com {
 

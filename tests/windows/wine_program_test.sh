@@ -1,0 +1,158 @@
+#!/usr/bin/env bash
+# Pelmora for Windows (build/windows) under Wine, in a prefix of its own, on meters of meter-sim
+# linked as COM1 and COM2 of that prefix:
+#  - the Windows serial control's tests (win32_serial_tests.exe) on a streaming port, a port
+#    that vanishes and comes back, and a port with nothing behind it;
+#  - one user's session with the real main window (pelmora-run-driver.exe beside Pelmora.exe in
+#    a copy of the dist folder): first start registers quorvel.dll, the port prompts are answered
+#    1 and 2, both values, the power and the energy appear, a 5-second run is saved; the same
+#    session of the Linux build on the same meters must show the same and save the same bytes.
+#
+#   wine_program_test.sh WINDOWS_BUILD METER_SIM LINUX_RUN_DRIVER
+#
+# Exits 77 (skipped) when Wine or the Windows build is missing.
+set -euo pipefail
+
+windows_build=$1 meter_sim=$2 linux_driver=$3
+dist=$windows_build/dist
+driver_exe=$windows_build/tools/soak-driver/pelmora-run-driver.exe
+serial_tests=$windows_build/tests/windows_serial/win32_serial_tests.exe
+
+if ! command -v wine >/dev/null || ! command -v wineserver >/dev/null; then
+  echo "SKIP: Wine is not installed (scripts/test installs it)"
+  exit 77
+fi
+for f in "$dist/Pelmora.exe" "$driver_exe"; do
+  if [ ! -f "$f" ]; then
+    echo "SKIP: $f is not built (scripts/test builds the windows preset and its dist folder)"
+    exit 77
+  fi
+done
+
+work=$(mktemp -d)
+export WINEPREFIX=$work/prefix WINEARCH=win64 WINEDEBUG=-all
+export WINEDLLOVERRIDES="mscoree=;mshtml="
+sim_pid=
+stop_meters() {
+  if [ -n "$sim_pid" ]; then
+    kill "$sim_pid" 2>/dev/null || true
+    wait "$sim_pid" 2>/dev/null || true
+  fi
+  sim_pid=
+}
+cleanup() {
+  stop_meters
+  wineserver -k >/dev/null 2>&1 || true
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+failures=0
+fail() {
+  echo "FAIL: $*"
+  failures=$((failures + 1))
+}
+pass() {
+  echo "ok: $*"
+}
+
+# meter-sim with the given meters, links in $work/ports; waits until every link is there.
+start_meters() {
+  stop_meters
+  rm -rf "$work/ports"
+  mkdir -p "$work/ports"
+  "$meter_sim" --port-dir "$work/ports" "$@" >"$work/meter-sim.log" 2>&1 &
+  sim_pid=$!
+  local want n
+  want=$(grep -o -- '--meter' <<<"$*" | wc -l)
+  for _ in $(seq 50); do
+    n=$(find "$work/ports" -maxdepth 1 -name 'COM*' | wc -l)
+    [ "$n" -ge "$want" ] && return 0
+    sleep 0.1
+  done
+  cat "$work/meter-sim.log"
+  return 1
+}
+
+# Wine reads its COM ports from the registry when it starts: COMn leads to the link meter-sim
+# keeps for port n (a link to a link, so a meter that is plugged in again is found again).
+wineboot -i >"$work/wineboot.log" 2>&1 || { cat "$work/wineboot.log"; fail "wineboot"; exit 1; }
+for n in 1 2 3; do
+  wine reg add 'HKLM\Software\Wine\Ports' /v "COM$n" /d "$work/ports/COM$n" /f >/dev/null 2>&1
+done
+wineserver -w
+pass "fresh Wine prefix with COM1 to COM3 on meter-sim's links"
+
+# --- the serial control ---
+if [ -f "$serial_tests" ]; then
+  start_meters --meter 1 --function DCV --constant 5.02 \
+               --meter 2 --function DCV --constant 1.5 --unplug-after 6 --replug-after 1
+  if PELMORA_TEST_STREAMING_PORT=1 PELMORA_TEST_STREAMING_VOLTS=5.02 PELMORA_TEST_VANISHING_PORT=2 \
+     PELMORA_TEST_ABSENT_PORT=3 wine "$serial_tests" >"$work/serial.out" 2>&1; then
+    pass "serial control: $(tr -d '\r' <"$work/serial.out" | grep -E '^\[  PASSED  \]')"
+  else
+    tr -d '\r' <"$work/serial.out"
+    fail "serial control tests"
+  fi
+else
+  fail "$serial_tests is not built"
+fi
+
+# --- one session, Windows and Linux on the same meters ---
+start_meters --meter 1 --function DCV --constant 5.02 --meter 2 --function DmA --constant 251.3
+mkdir -p "$work/app" "$work/out-windows" "$work/out-linux"
+cp -r "$dist/." "$work/app/"
+cp "$driver_exe" "$work/app/"
+# The driver runs headless where Qt for Windows has the offscreen platform, else on Xvfb.
+qt_prefix=$(sed -n 's/^PELMORA_WINDOWS_QT_PREFIX:[A-Z]*=//p' "$windows_build/CMakeCache.txt")
+run_windows=(wine "$work/app/pelmora-run-driver.exe")
+if [ -f "$qt_prefix/plugins/platforms/qoffscreen.dll" ]; then
+  cp "$qt_prefix/plugins/platforms/qoffscreen.dll" "$work/app/platforms/"
+  export QT_QPA_PLATFORM=offscreen
+else
+  export QT_QPA_PLATFORM=windows
+  run_windows=(xvfb-run -a "${run_windows[@]}")
+fi
+if "${run_windows[@]}" "$(winepath -w "$work/out-windows")" 5 >"$work/windows.out" 2>"$work/windows.err"; then
+  pass "Pelmora for Windows: $(tr -d '\r' <"$work/windows.out" | tr '\n' ' ')"
+else
+  tr -d '\r' <"$work/windows.out"
+  tr -d '\r' <"$work/windows.err" | grep -v '^[0-9a-f]*:\(fixme\|err\):' | tail -20
+  fail "the session of the Windows build"
+fi
+if wine reg query 'HKCU\Software\Classes\Quorvel.FtClass1\Clsid' >/dev/null 2>&1; then
+  pass "first start registered quorvel.dll for the user"
+else
+  fail "no per-user registration of Quorvel.FtClass1"
+fi
+
+export QT_QPA_PLATFORM=offscreen PELMORA_PORT_DIR=$work/ports PELMORA_REGISTRY=$work/linux-registry
+if "$linux_driver" "$work/out-linux" 5 >"$work/linux.out" 2>"$work/linux.err"; then
+  pass "Pelmora for Linux: $(tr '\n' ' ' <"$work/linux.out")"
+else
+  cat "$work/linux.out" "$work/linux.err"
+  fail "the session of the Linux build"
+fi
+stop_meters
+
+# The boxes show the same texts; the files have the same name and the same bytes.
+if diff <(tr -d '\r' <"$work/windows.out" | grep -v '^csv:') <(grep -v '^csv:' "$work/linux.out"); then
+  pass "the same values, power and energy on both"
+else
+  fail "the boxes differ (Windows <, Linux >)"
+fi
+win_csv=$(find "$work/out-windows" -name '*.csv')
+linux_csv=$(find "$work/out-linux" -name '*.csv')
+if [ -n "$win_csv" ] && [ -n "$linux_csv" ] && [ "$(basename "$win_csv")" = "$(basename "$linux_csv")" ] &&
+  cmp "$win_csv" "$linux_csv"; then
+  pass "$(basename "$win_csv"): $(wc -c <"$win_csv") bytes, the same as Linux's"
+else
+  [ -n "$win_csv" ] && od -c "$win_csv" | head -20
+  fail "the CSV files differ: '$win_csv' and '$linux_csv'"
+fi
+
+if [ "$failures" -ne 0 ]; then
+  echo "$failures check(s) failed"
+  exit 1
+fi
+echo "all checks passed"

@@ -1,0 +1,106 @@
+// Runs the real program headless on the meters of COM1 and COM2 as a user would, once: answers
+// the port prompts with 1 and 2, waits until both values, the power and the day's energy are
+// shown, then makes a timed run and saves its result into OUTPUT_DIR with a fixed date (so that
+// two builds fed the same frames write the same bytes). Prints what the boxes showed and the
+// file written; the exit status says whether all of it happened. With SHOT, the main window as
+// it showed the readings goes there as a picture.
+//   pelmora-run-driver OUTPUT_DIR [RUN_SECONDS [SHOT.png]]
+#include "com/client.h"
+#include "comm_control_factory.h"
+#include "component_registration.h"
+#include "driver_dialogs.h"
+#include "measure_controller.h"
+
+#include <QApplication>
+#include <QDateTime>
+#include <QDir>
+#include <QLineEdit>
+#include <QPixmap>
+#include <QPushButton>
+#include <QTest>
+#include <cstdio>
+
+namespace {
+
+int failed(const char* what, const DriverDialogs& dialogs)
+{
+    std::fprintf(stderr, "pelmora-run-driver: %s\n", what);
+    for (const auto& message : dialogs.messages)
+        std::fprintf(stderr, "  message: %s\n", qPrintable(message.toString()));
+    return 1;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    QApplication::setQuitOnLastWindowClosed(false);
+    const pelmora::com::Apartment apartment;
+    if (argc < 2) {
+        std::fprintf(stderr, "usage: pelmora-run-driver OUTPUT_DIR [RUN_SECONDS [SHOT.png]]\n");
+        return 2;
+    }
+    const QString output = QDir(QString::fromLocal8Bit(argv[1])).absolutePath();
+    DriverDialogs dialogs(argc > 2 ? QString::fromLocal8Bit(argv[2]) : QStringLiteral("5"));
+
+    // As the program does on its first start.
+    const pelmora::ComponentCheck component = pelmora::ensureComponentRegistered(
+        pelmora::componentLibraryCandidates(QCoreApplication::applicationDirPath()));
+    if (!component.ok) {
+        std::fprintf(stderr, "%s\n", qPrintable(component.description));
+        return failed("the component cannot be used", dialogs);
+    }
+
+    pelmora::MeasureController::Options options;
+    options.holdTitle = [] {};
+    options.endProgram = [] {};
+    pelmora::MeasureController controller(&pelmora::makeCommControl, dialogs, options);
+    controller.startUp();
+    controller.timedRun().setSaveTarget(
+        [&] { return output; }, [] { return QDateTime(QDate(2026, 4, 1), QTime(9, 30, 0)); });
+
+    controller.ui().cmdPortSet->click();
+    if (!controller.MSComm1().portOpen() || !controller.MSComm2().portOpen())
+        return failed("the ports did not open", dialogs);
+
+    const QLineEdit* boxes[] = {controller.ui().txtValue1, controller.ui().txtValue2,
+                                controller.ui().txtPower, controller.ui().txtPowerToday};
+    const bool shown = QTest::qWaitFor(
+        [&] {
+            for (const QLineEdit* box : boxes)
+                if (box->text().isEmpty())
+                    return false;
+            return true;
+        },
+        20000);
+    for (const QLineEdit* box : boxes)
+        std::printf("%s: %s\n", qPrintable(box->objectName()), box->text().toUtf8().constData());
+    if (!shown)
+        return failed("not every box showed a value", dialogs);
+    if (argc > 3 && !controller.window().grab().save(QString::fromLocal8Bit(argv[3])))
+        return failed("the picture could not be written", dialogs);
+
+    controller.ui().cmdMeasure->click();
+    pelmora::ResultForm* result = nullptr;
+    const bool ended = QTest::qWaitFor(
+        [&] {
+            result = controller.timedRun().resultWindow().existing();
+            return result != nullptr && result->isVisible();
+        },
+        30000);
+    if (!ended)
+        return failed("the timed run did not end with its result window", dialogs);
+    const QStringList before = QDir(output).entryList({QStringLiteral("*.csv")}, QDir::Files);
+    result->saveButton().click();
+    const QStringList after = QDir(output).entryList({QStringLiteral("*.csv")}, QDir::Files);
+    if (after.size() != before.size() + 1)
+        return failed("the result was not saved", dialogs);
+    for (const QString& name : after)
+        if (!before.contains(name))
+            std::printf("csv: %s\n", qPrintable(QDir(output).filePath(name)));
+    std::fflush(stdout);
+    return 0;
+}
