@@ -84,6 +84,7 @@ build_windows_program() {
   cmake --preset windows -DPELMORA_WINDOWS_QT_PREFIX="$qt" >/dev/null
   cmake --build --preset windows -j "$(nproc)"
   cmake --build --preset windows --target dist
+  "$PELMORA_ROOT/scripts/windows-package" | tail -n 1
 }
 
 # test_windows [ctest arguments...]: the Windows tests of the mingw64 build, run under Wine in

@@ -4,24 +4,31 @@
 # by its identifier with no other step, the installed program, installing again over itself,
 # silent uninstall (nothing of Pelmora left, a CSV on the desktop kept), and a component that
 # cannot be registered (setup fails and leaves nothing behind).
-#   installer_test.sh SETUP_EXE PACKAGE_SCRIPT [PROGRAM_CHECK]
-# PROGRAM_CHECK, when given, is run as `PROGRAM_CHECK INSTALL_DIR` with WINEPREFIX set, to show
-# that the installed program reads its meters. Exit 77 (skipped) without Wine.
+#   installer_test.sh SETUP_EXE PACKAGE_SCRIPT WINDOWS_BUILD METER_SIM
+# The installed program reads two meter-sim meters on COM1 and COM2 through
+# pelmora-run-driver.exe of WINDOWS_BUILD, run from the installed folder for that check only, so
+# that it uses the installed Qt and the component the setup registered. Exit 77 (skipped)
+# without Wine or without the setup program.
 set -uo pipefail
 
 setup=$1
 package_script=$2
-program_check=${3:-}
+windows_build=$3
+meter_sim=$4
+driver_exe=$windows_build/tools/soak-driver/pelmora-run-driver.exe
 
 command -v wine >/dev/null || { echo "SKIP: no wine"; exit 77; }
 [ -f "$setup" ] || { echo "SKIP: no setup program at $setup"; exit 77; }
+[ -f "$driver_exe" ] || { echo "SKIP: $driver_exe is not built"; exit 77; }
 
 tmp=$(mktemp -d)
 export WINEPREFIX=$tmp/prefix WINEDEBUG=-all WINEDLLOVERRIDES="winemenubuilder.exe=d"
 # Wine links the user's Desktop and Documents to $HOME: keep them inside the test's folder.
 export HOME=$tmp/home
 mkdir -p "$HOME"
+sim_pid=
 cleanup() {
+  [ -n "$sim_pid" ] && kill "$sim_pid" 2>/dev/null
   wineserver -k >/dev/null 2>&1
   rm -rf "$tmp"
 }
@@ -43,6 +50,10 @@ reg_has() { wine reg query "$1" >/dev/null 2>&1; }
 reg_lacks() { ! reg_has "$1"; }
 
 wineboot -i >/dev/null 2>&1
+# COMn of the prefix leads to meter-sim's link for port n.
+for n in 1 2; do
+  wine reg add 'HKLM\Software\Wine\Ports' /v "COM$n" /d "$tmp/ports/COM$n" /f >/dev/null 2>&1
+done
 wineserver -w
 
 drive=$WINEPREFIX/drive_c
@@ -68,9 +79,41 @@ decoded=$(echo "10 28 35 4D 5B 61 7F 82 97 A0 B0 C0 D4 E0" | wine "$install_dir/
 check "component created by its identifier decodes a frame ($decoded)" \
   test "$decoded" = 'DCV,-1.234E+0\r\n'
 
-if [ -n "$program_check" ]; then
-  check "installed program reads two meters" "$program_check" "$install_dir"
-fi
+# The driver and a headless platform plugin go beside the installed program for this check
+# and leave again before the uninstaller runs, so that it finds only what setup installed.
+installed_program_reads_meters() {
+  local qt_prefix rc n
+  mkdir -p "$tmp/ports" "$tmp/out"
+  "$meter_sim" --port-dir "$tmp/ports" --meter 1 --function DCV --constant 5.02 \
+    --meter 2 --function DmA --constant 251.3 >"$tmp/meter-sim.log" 2>&1 &
+  sim_pid=$!
+  for _ in $(seq 50); do
+    n=$(find "$tmp/ports" -maxdepth 1 -name 'COM*' | wc -l)
+    [ "$n" -ge 2 ] && break
+    sleep 0.1
+  done
+  cp "$driver_exe" "$install_dir/"
+  qt_prefix=$(sed -n 's/^PELMORA_WINDOWS_QT_PREFIX:[A-Z]*=//p' "$windows_build/CMakeCache.txt")
+  local run=(wine "$install_dir/pelmora-run-driver.exe")
+  if [ -f "$qt_prefix/plugins/platforms/qoffscreen.dll" ]; then
+    cp "$qt_prefix/plugins/platforms/qoffscreen.dll" "$install_dir/platforms/"
+    export QT_QPA_PLATFORM=offscreen
+  else
+    run=(xvfb-run -a "${run[@]}")
+  fi
+  "${run[@]}" "$(winepath -w "$tmp/out")" 2 >"$tmp/driver.out" 2>"$tmp/driver.err"
+  rc=$?
+  tr -d '\r' <"$tmp/driver.out"
+  [ $rc -eq 0 ] || tr -d '\r' <"$tmp/driver.err" | grep -v ':fixme:' | tail -10
+  unset QT_QPA_PLATFORM
+  kill "$sim_pid" 2>/dev/null
+  wait "$sim_pid" 2>/dev/null
+  sim_pid=
+  wineserver -w
+  rm -f "$install_dir/pelmora-run-driver.exe" "$install_dir/platforms/qoffscreen.dll"
+  return $rc
+}
+check "installed program reads two meters" installed_program_reads_meters
 
 check "installing again over the installation exits 0" install
 check "still installed after the second install" test -f "$install_dir/Pelmora.exe"
