@@ -74,6 +74,8 @@ check "Start-menu entry" test -f "$start_menu"
 check "desktop shortcut" test -f "$desktop/Pelmora.lnk"
 check "Apps & features entry" reg_has "$uninstall_key"
 check "component identifier registered" reg_has 'HKCR\Quorvel.FtClass1'
+clsid=$(wine reg query 'HKCR\Quorvel.FtClass1\Clsid' /ve 2>/dev/null | grep -o '{[0-9A-Fa-f-]*}' | head -n 1)
+check "component class registered ($clsid)" reg_has "HKCR\\CLSID\\${clsid:-none}"
 
 decoded=$(echo "10 28 35 4D 5B 61 7F 82 97 A0 B0 C0 D4 E0" | wine "$install_dir/quorvel-decode.exe" 2>&1 | tr -d '\r')
 check "component created by its identifier decodes a frame ($decoded)" \
@@ -132,6 +134,7 @@ check "desktop shortcut removed" absent "$desktop/Pelmora.lnk"
 check "CSV on the desktop kept" test -f "$desktop/Sample_2026121310305.csv"
 check "Apps & features entry removed" reg_lacks "$uninstall_key"
 check "component identifier unregistered" reg_lacks 'HKCR\Quorvel.FtClass1'
+check "component class unregistered" reg_lacks "HKCR\\CLSID\\${clsid:-none}"
 rm -f "$install_dir/notes.txt"
 rmdir "$install_dir" 2>/dev/null
 
