@@ -20,6 +20,9 @@ PELMORA_PACKAGES=(
   googletest
 )
 
+# Making the Windows setup program: NSIS, the icon tools, and Markdown for the guides' HTML.
+PELMORA_PACKAGE_TOOLS=(nsis librsvg2-bin icoutils python3-markdown)
+
 as_root() {
   if [ "$(id -u)" -eq 0 ]; then "$@"; else sudo "$@"; fi
 }
@@ -110,6 +113,7 @@ build_windows_program() {
   cmake --preset windows -DPELMORA_WINDOWS_QT_PREFIX="$qt" >/dev/null
   cmake --build --preset windows -j "$(nproc)"
   cmake --build --preset windows --target dist
+  "$PELMORA_ROOT/scripts/windows-package" | tail -n 1
 }
 
 # test_windows [ctest arguments...]: the Windows tests of the mingw64 build, run under Wine in

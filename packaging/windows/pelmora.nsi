@@ -1,0 +1,175 @@
+; Pelmora's setup program for 64-bit Windows. Built by scripts/windows-package, which passes
+;   VERSION      the program's version (2.0.0)
+;   STAGE        the folder to install (the distribution folder plus the guides)
+;   FILES_NSH    generated: SetOutPath/File lines for every file of STAGE
+;   REMOVE_NSH   generated: Delete/RMDir lines for the same files, deepest folders last
+;   OUTFILE      the setup program to write
+; Installs under Program Files\Pelmora, registers quorvel.dll machine-wide, adds the Start-menu
+; entry, the desktop shortcut and the entry in "Apps & features"; the uninstaller removes exactly
+; what was installed and nothing the user made. /S installs and uninstalls silently.
+
+Unicode true
+Target amd64-unicode
+SetCompressor /SOLID lzma
+RequestExecutionLevel admin
+
+!include "MUI2.nsh"
+!include "LogicLib.nsh"
+!include "x64.nsh"
+
+!define PRODUCT "Pelmora"
+!define UNINSTALL_KEY "Software\Microsoft\Windows\CurrentVersion\Uninstall\Pelmora"
+!define UNINSTALLER "uninstall.exe"
+
+Name "${PRODUCT}"
+OutFile "${OUTFILE}"
+InstallDir "$PROGRAMFILES64\${PRODUCT}"
+; Installing again or over an older version goes to the folder already in use.
+InstallDirRegKey HKLM "${UNINSTALL_KEY}" "InstallLocation"
+BrandingText "${PRODUCT} ${VERSION}"
+
+VIProductVersion "${VERSION}.0"
+VIAddVersionKey /LANG=1041 "ProductName" "${PRODUCT}"
+VIAddVersionKey /LANG=1041 "FileDescription" "${PRODUCT} セットアップ"
+VIAddVersionKey /LANG=1041 "FileVersion" "${VERSION}"
+VIAddVersionKey /LANG=1041 "ProductVersion" "${VERSION}"
+VIAddVersionKey /LANG=1041 "LegalCopyright" "Pelmora Teaching Materials Project"
+
+!define MUI_ICON "${__FILEDIR__}\pelmora.ico"
+!define MUI_UNICON "${__FILEDIR__}\pelmora.ico"
+!define MUI_ABORTWARNING
+!define MUI_FINISHPAGE_RUN "$INSTDIR\Pelmora.exe"
+
+!insertmacro MUI_PAGE_WELCOME
+!insertmacro MUI_PAGE_DIRECTORY
+!insertmacro MUI_PAGE_INSTFILES
+!insertmacro MUI_PAGE_FINISH
+!insertmacro MUI_UNPAGE_CONFIRM
+!insertmacro MUI_UNPAGE_INSTFILES
+
+; Japanese first: the language chosen when Windows' own language is neither.
+!insertmacro MUI_LANGUAGE "Japanese"
+!insertmacro MUI_LANGUAGE "English"
+
+LangString NeedAdmin ${LANG_JAPANESE} "Pelmora のインストールと削除には管理者の権限が必要です。管理者としてセットアップを実行してください。"
+LangString NeedAdmin ${LANG_ENGLISH} "Installing or removing Pelmora needs administrator rights. Run the setup program as an administrator."
+LangString Need64 ${LANG_JAPANESE} "Pelmora は 64 ビット版 Windows が必要です。"
+LangString Need64 ${LANG_ENGLISH} "Pelmora needs 64-bit Windows."
+LangString StillRunning ${LANG_JAPANESE} "Pelmora が起動しています。Pelmora を終了してから「再試行」を押してください。"
+LangString StillRunning ${LANG_ENGLISH} "Pelmora is running. Close Pelmora, then press Retry."
+LangString RegisterFailed ${LANG_JAPANESE} "部品 quorvel.dll を登録できませんでした。インストールを取り消しました。"
+LangString RegisterFailed ${LANG_ENGLISH} "The component quorvel.dll could not be registered. The installation was undone."
+LangString OldRemovalFailed ${LANG_JAPANESE} "以前の Pelmora を削除できませんでした。インストールを中止します。"
+LangString OldRemovalFailed ${LANG_ENGLISH} "The earlier Pelmora could not be removed. The installation stops."
+
+; The files of this version, removed on rollback and by the uninstaller. Only these: CSV files
+; and anything else a user put into the folder stay, and a folder that is not empty stays.
+!macro RemoveInstalledFiles
+  !include "${REMOVE_NSH}"
+  Delete "$INSTDIR\${UNINSTALLER}"
+  RMDir "$INSTDIR"
+!macroend
+
+; A running Pelmora.exe cannot be opened for writing: wait for the user to close it. Silent
+; runs cannot ask and stop with exit code 2.
+!macro WaitUntilClosed
+  retry_open:
+    ClearErrors
+    IfFileExists "$INSTDIR\Pelmora.exe" 0 closed
+    FileOpen $0 "$INSTDIR\Pelmora.exe" a
+    IfErrors 0 opened
+    MessageBox MB_RETRYCANCEL|MB_ICONEXCLAMATION "$(StillRunning)" /SD IDCANCEL IDRETRY retry_open
+    SetErrorLevel 2
+    Quit
+  opened:
+    FileClose $0
+  closed:
+!macroend
+
+!macro RequireAdmin
+  UserInfo::GetAccountType
+  Pop $0
+  ${If} $0 != "Admin"
+    MessageBox MB_OK|MB_ICONSTOP "$(NeedAdmin)" /SD IDOK
+    SetErrorLevel 740 ; the status Windows gives a program that needs elevation
+    Quit
+  ${EndIf}
+!macroend
+
+Function .onInit
+  SetShellVarContext all
+  SetRegView 64
+  ${IfNot} ${RunningX64}
+    MessageBox MB_OK|MB_ICONSTOP "$(Need64)" /SD IDOK
+    SetErrorLevel 2
+    Quit
+  ${EndIf}
+  !insertmacro RequireAdmin
+FunctionEnd
+
+Section "Pelmora" SecMain
+  SectionIn RO
+  !insertmacro WaitUntilClosed
+
+  ; An earlier installation in this folder goes first, through its own uninstaller (run in
+  ; place), so that files the new version no longer has do not linger.
+  ${If} ${FileExists} "$INSTDIR\${UNINSTALLER}"
+    ClearErrors
+    ExecWait '"$INSTDIR\${UNINSTALLER}" /S _?=$INSTDIR' $1
+    ${If} ${Errors}
+    ${OrIf} $1 != 0
+      MessageBox MB_OK|MB_ICONSTOP "$(OldRemovalFailed)" /SD IDOK
+      SetErrorLevel 2
+      Abort
+    ${EndIf}
+    Delete "$INSTDIR\${UNINSTALLER}"
+  ${EndIf}
+
+  !include "${FILES_NSH}"
+  SetOutPath "$INSTDIR"
+  WriteUninstaller "$INSTDIR\${UNINSTALLER}"
+
+  ; The component's own DllRegisterServer, as regsvr32 calls it. A program without its
+  ; component cannot read a meter, so a failure undoes the installation.
+  ClearErrors
+  RegDLL "$INSTDIR\quorvel.dll"
+  ${If} ${Errors}
+    DetailPrint "$(RegisterFailed)"
+    SetOutPath "$TEMP" ; a folder that is the current directory cannot be removed
+    !insertmacro RemoveInstalledFiles
+    MessageBox MB_OK|MB_ICONSTOP "$(RegisterFailed)" /SD IDOK
+    SetErrorLevel 3
+    Abort
+  ${EndIf}
+
+  CreateShortCut "$SMPROGRAMS\${PRODUCT}.lnk" "$INSTDIR\Pelmora.exe" "" "$INSTDIR\Pelmora.exe" 0
+  CreateShortCut "$DESKTOP\${PRODUCT}.lnk" "$INSTDIR\Pelmora.exe" "" "$INSTDIR\Pelmora.exe" 0
+
+  WriteRegStr HKLM "${UNINSTALL_KEY}" "DisplayName" "${PRODUCT}"
+  WriteRegStr HKLM "${UNINSTALL_KEY}" "DisplayVersion" "${VERSION}"
+  WriteRegStr HKLM "${UNINSTALL_KEY}" "Publisher" "Pelmora Teaching Materials Project"
+  WriteRegStr HKLM "${UNINSTALL_KEY}" "DisplayIcon" "$INSTDIR\Pelmora.exe,0"
+  WriteRegStr HKLM "${UNINSTALL_KEY}" "InstallLocation" "$INSTDIR"
+  WriteRegStr HKLM "${UNINSTALL_KEY}" "UninstallString" '"$INSTDIR\${UNINSTALLER}"'
+  WriteRegStr HKLM "${UNINSTALL_KEY}" "QuietUninstallString" '"$INSTDIR\${UNINSTALLER}" /S'
+  WriteRegDWORD HKLM "${UNINSTALL_KEY}" "NoModify" 1
+  WriteRegDWORD HKLM "${UNINSTALL_KEY}" "NoRepair" 1
+  WriteRegDWORD HKLM "${UNINSTALL_KEY}" "EstimatedSize" ${SIZE_KB}
+SectionEnd
+
+Function un.onInit
+  SetShellVarContext all
+  SetRegView 64
+  !insertmacro RequireAdmin
+FunctionEnd
+
+Section "Uninstall"
+  !insertmacro WaitUntilClosed
+  ; Unregistering removes the component's keys; a component already gone is no reason to keep
+  ; the rest, so a failure here does not stop the removal.
+  UnRegDLL "$INSTDIR\quorvel.dll"
+  Delete "$SMPROGRAMS\${PRODUCT}.lnk"
+  Delete "$DESKTOP\${PRODUCT}.lnk"
+  !insertmacro RemoveInstalledFiles
+  DeleteRegKey HKLM "${UNINSTALL_KEY}"
+SectionEnd

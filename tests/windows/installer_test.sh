@@ -1,0 +1,157 @@
+#!/usr/bin/env bash
+# The Windows setup program under Wine, in a fresh prefix: silent install, what it leaves
+# (files, shortcuts, the uninstall entry, the component's registration), the component created
+# by its identifier with no other step, the installed program, installing again over itself,
+# silent uninstall (nothing of Pelmora left, a CSV on the desktop kept), and a component that
+# cannot be registered (setup fails and leaves nothing behind).
+#   installer_test.sh SETUP_EXE PACKAGE_SCRIPT WINDOWS_BUILD METER_SIM
+# The installed program reads two meter-sim meters on COM1 and COM2 through
+# pelmora-run-driver.exe of WINDOWS_BUILD, run from the installed folder for that check only, so
+# that it uses the installed Qt and the component the setup registered. Exit 77 (skipped)
+# without Wine or without the setup program.
+set -uo pipefail
+
+setup=$1
+package_script=$2
+windows_build=$3
+meter_sim=$4
+driver_exe=$windows_build/tools/soak-driver/pelmora-run-driver.exe
+
+command -v wine >/dev/null || { echo "SKIP: no wine"; exit 77; }
+[ -f "$setup" ] || { echo "SKIP: no setup program at $setup"; exit 77; }
+[ -f "$driver_exe" ] || { echo "SKIP: $driver_exe is not built"; exit 77; }
+
+tmp=$(mktemp -d)
+export WINEPREFIX=$tmp/prefix WINEDEBUG=-all WINEDLLOVERRIDES="winemenubuilder.exe=d"
+# Wine links the user's Desktop and Documents to $HOME: keep them inside the test's folder.
+export HOME=$tmp/home
+mkdir -p "$HOME"
+sim_pid=
+cleanup() {
+  [ -n "$sim_pid" ] && kill "$sim_pid" 2>/dev/null
+  wineserver -k >/dev/null 2>&1
+  rm -rf "$tmp"
+}
+trap cleanup EXIT
+
+failures=0
+check() { # check DESCRIPTION COMMAND...
+  local what=$1
+  shift
+  if "$@"; then
+    echo "ok: $what"
+  else
+    echo "FAILED: $what"
+    failures=$((failures + 1))
+  fi
+}
+absent() { [ ! -e "$1" ]; }
+reg_has() { wine reg query "$1" >/dev/null 2>&1; }
+reg_lacks() { ! reg_has "$1"; }
+
+wineboot -i >/dev/null 2>&1
+# COMn of the prefix leads to meter-sim's link for port n.
+for n in 1 2; do
+  wine reg add 'HKLM\Software\Wine\Ports' /v "COM$n" /d "$tmp/ports/COM$n" /f >/dev/null 2>&1
+done
+wineserver -w
+
+drive=$WINEPREFIX/drive_c
+install_dir="$drive/Program Files/Pelmora"
+start_menu="$drive/ProgramData/Microsoft/Windows/Start Menu/Programs/Pelmora.lnk"
+desktop="$drive/users/Public/Desktop"
+uninstall_key='HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall\Pelmora'
+
+install() { wine "$setup" /S; local rc=$?; wineserver -w; return $rc; }
+
+check "silent install exits 0" install
+check "program installed" test -f "$install_dir/Pelmora.exe"
+check "component installed" test -f "$install_dir/quorvel.dll"
+check "Qt platform plugin installed" test -f "$install_dir/platforms/qwindows.dll"
+check "guides installed" test -f "$install_dir/docs/guide.ja.html"
+check "uninstaller installed" test -f "$install_dir/uninstall.exe"
+check "Start-menu entry" test -f "$start_menu"
+check "desktop shortcut" test -f "$desktop/Pelmora.lnk"
+check "Apps & features entry" reg_has "$uninstall_key"
+check "component identifier registered" reg_has 'HKCR\Quorvel.FtClass1'
+clsid=$(wine reg query 'HKCR\Quorvel.FtClass1\Clsid' /ve 2>/dev/null | grep -o '{[0-9A-Fa-f-]*}' | head -n 1)
+check "component class registered ($clsid)" reg_has "HKCR\\CLSID\\${clsid:-none}"
+
+decoded=$(echo "10 28 35 4D 5B 61 7F 82 97 A0 B0 C0 D4 E0" | wine "$install_dir/quorvel-decode.exe" 2>&1 | tr -d '\r')
+check "component created by its identifier decodes a frame ($decoded)" \
+  test "$decoded" = 'DCV,-1.234E+0\r\n'
+
+# The driver and a headless platform plugin go beside the installed program for this check
+# and leave again before the uninstaller runs, so that it finds only what setup installed.
+installed_program_reads_meters() {
+  local qt_prefix rc n
+  mkdir -p "$tmp/ports" "$tmp/out"
+  "$meter_sim" --port-dir "$tmp/ports" --meter 1 --function DCV --constant 5.02 \
+    --meter 2 --function DmA --constant 251.3 >"$tmp/meter-sim.log" 2>&1 &
+  sim_pid=$!
+  for _ in $(seq 50); do
+    n=$(find "$tmp/ports" -maxdepth 1 -name 'COM*' | wc -l)
+    [ "$n" -ge 2 ] && break
+    sleep 0.1
+  done
+  cp "$driver_exe" "$install_dir/"
+  qt_prefix=$(sed -n 's/^PELMORA_WINDOWS_QT_PREFIX:[A-Z]*=//p' "$windows_build/CMakeCache.txt")
+  local run=(wine "$install_dir/pelmora-run-driver.exe")
+  if [ -f "$qt_prefix/plugins/platforms/qoffscreen.dll" ]; then
+    cp "$qt_prefix/plugins/platforms/qoffscreen.dll" "$install_dir/platforms/"
+    export QT_QPA_PLATFORM=offscreen
+  else
+    run=(xvfb-run -a "${run[@]}")
+  fi
+  "${run[@]}" "$(winepath -w "$tmp/out")" 2 >"$tmp/driver.out" 2>"$tmp/driver.err"
+  rc=$?
+  tr -d '\r' <"$tmp/driver.out"
+  [ $rc -eq 0 ] || tr -d '\r' <"$tmp/driver.err" | grep -v ':fixme:' | tail -10
+  unset QT_QPA_PLATFORM
+  kill "$sim_pid" 2>/dev/null
+  wait "$sim_pid" 2>/dev/null
+  sim_pid=
+  wineserver -w
+  rm -f "$install_dir/pelmora-run-driver.exe" "$install_dir/platforms/qoffscreen.dll"
+  return $rc
+}
+check "installed program reads two meters" installed_program_reads_meters
+
+check "installing again over the installation exits 0" install
+check "still installed after the second install" test -f "$install_dir/Pelmora.exe"
+check "component still registered after the second install" reg_has 'HKCR\Quorvel.FtClass1'
+
+# What the teacher made stays: a result on the desktop, a file of theirs in the folder.
+printf 'x\r\n' >"$desktop/Sample_2026121310305.csv"
+printf 'mine\r\n' >"$install_dir/notes.txt"
+wine "$install_dir/uninstall.exe" /S
+wineserver -w # the uninstaller runs on from a copy of itself in the temporary folder
+check "program removed" absent "$install_dir/Pelmora.exe"
+check "no Pelmora file left" test -z "$(find "$install_dir" -type f ! -name notes.txt 2>/dev/null)"
+check "user's file in the folder kept" test -f "$install_dir/notes.txt"
+check "Start-menu entry removed" absent "$start_menu"
+check "desktop shortcut removed" absent "$desktop/Pelmora.lnk"
+check "CSV on the desktop kept" test -f "$desktop/Sample_2026121310305.csv"
+check "Apps & features entry removed" reg_lacks "$uninstall_key"
+check "component identifier unregistered" reg_lacks 'HKCR\Quorvel.FtClass1'
+check "component class unregistered" reg_lacks "HKCR\\CLSID\\${clsid:-none}"
+rm -f "$install_dir/notes.txt"
+rmdir "$install_dir" 2>/dev/null
+
+# A component that cannot register: setup says so (exit 3) and undoes everything.
+broken=$tmp/broken
+mkdir -p "$broken/dist"
+cp "$install_dir/../../Windows/notepad.exe" "$broken/dist/Pelmora.exe" 2>/dev/null ||
+  printf 'MZ' >"$broken/dist/Pelmora.exe"
+printf 'not a library' >"$broken/dist/quorvel.dll"
+broken_setup=$("$package_script" "$broken/dist" "$broken" | tail -n 1)
+wine "$broken_setup" /S
+rc=$?
+wineserver -w
+check "failed registration makes setup fail with 3 (got $rc)" test "$rc" -eq 3
+check "failed registration leaves no folder" absent "$install_dir"
+check "failed registration leaves no entry" reg_lacks "$uninstall_key"
+check "failed registration leaves no shortcut" absent "$desktop/Pelmora.lnk"
+
+echo "$failures failure(s)"
+[ "$failures" -eq 0 ]
