@@ -18,7 +18,9 @@
 #include <QPixmap>
 #include <QPushButton>
 #include <QTest>
+#include <algorithm>
 #include <cstdio>
+#include <vector>
 
 namespace {
 
@@ -62,12 +64,16 @@ int main(int argc, char** argv)
     controller.timedRun().setSaveTarget(
         [&] { return output; }, [] { return QDateTime(QDate(2026, 4, 1), QTime(9, 30, 0)); });
 
-    controller.ui().cmdPortSet->click();
+    controller.pressPortSet();
     if (!controller.MSComm1().portOpen() || !controller.MSComm2().portOpen())
         return failed("the ports did not open", dialogs);
 
-    const QLineEdit* boxes[] = {controller.ui().txtValue1, controller.ui().txtValue2,
-                                controller.ui().txtPower, controller.ui().txtPowerToday};
+    // The boxes a user reads, found by their names as a screen reader or a test tool would.
+    std::vector<const QLineEdit*> boxes;
+    for (const char* name : {"txtValue1", "txtValue2", "txtPower", "txtPowerToday"})
+        boxes.push_back(controller.window().findChild<QLineEdit*>(QLatin1String(name)));
+    if (std::find(boxes.begin(), boxes.end(), nullptr) != boxes.end())
+        return failed("a box of the main window is missing", dialogs);
     const bool shown = QTest::qWaitFor(
         [&] {
             for (const QLineEdit* box : boxes)
@@ -83,7 +89,7 @@ int main(int argc, char** argv)
     if (argc > 3 && !controller.window().grab().save(QString::fromLocal8Bit(argv[3])))
         return failed("the picture could not be written", dialogs);
 
-    controller.ui().cmdMeasure->click();
+    controller.pressMeasure();
     pelmora::ResultForm* result = nullptr;
     const bool ended = QTest::qWaitFor(
         [&] {
