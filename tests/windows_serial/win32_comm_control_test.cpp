@@ -128,7 +128,7 @@ TEST_F(Win32CommControlTest, OpenFailuresNameThePortInJapanese)
     r = openOn(c, streaming);
     EXPECT_FALSE(r.ok);
     EXPECT_EQ(r.description,
-              QStringLiteral("COM%1: このプログラムがすでに使っています。").arg(streaming));
+              QStringLiteral("COM%1: このプログラムが既に使用しています。").arg(streaming));
     EXPECT_FALSE(c.portOpen());
 
     // Once the first lets go, the second opens it; an open port keeps its number.
