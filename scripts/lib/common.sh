@@ -116,15 +116,23 @@ build_windows_program() {
   "$PELMORA_ROOT/scripts/windows-package" | tail -n 1
 }
 
-# test_windows [ctest arguments...]: the Windows tests of the mingw64 build, run under Wine in
-# the build tree's own prefix, which the first program prepares (~20 s, once per build tree).
+# test_windows [ctest arguments...]: the Windows tests of the mingw64 build and of the windows
+# build (the program's), run under Wine in each build tree's own prefix, which the first program
+# prepares (~20 s, once per build tree).
 test_windows() {
-  local tree=$PELMORA_ROOT/build/mingw64
-  if [ ! -x "$tree/wine-run" ] || ! command -v wine >/dev/null; then
-    echo "No Windows test build or no Wine: the Windows tests are skipped"
+  local preset tree
+  if ! command -v wine >/dev/null; then
+    echo "No Wine: the Windows tests are skipped"
     return 0
   fi
-  # The prefix first, so that listing the tests stays within its time limit.
-  "$tree/wine-run" cmd /c exit 0
-  (cd "$PELMORA_ROOT" && ctest --preset mingw64 -j "$(nproc)" "$@")
+  for preset in mingw64 windows; do
+    tree=$PELMORA_ROOT/build/$preset
+    if [ ! -x "$tree/wine-run" ]; then
+      echo "No Windows test build in $tree: its tests are skipped"
+      continue
+    fi
+    # The prefix first, so that listing the tests stays within its time limit.
+    "$tree/wine-run" cmd /c exit 0
+    (cd "$PELMORA_ROOT" && ctest --preset "$preset" -j "$(nproc)" "$@")
+  done
 }
