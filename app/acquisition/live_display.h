@@ -22,6 +22,11 @@ public:
     virtual QString nameCaption(Meter meter) const = 0;
     // Frames of a meter that could not be shown, for diagnostics.
     virtual void showDroppedFrames(Meter meter, long count, const QString& lastReason) = 0;
+    // A meter that has sent no reading for a while: its last value stays, greyed, saying how
+    // many seconds ago it arrived. Called again as the seconds grow.
+    virtual void showSilence(Meter meter, int secondsAgo) = 0;
+    // The meter's first reading after a silence: its value looks as usual again.
+    virtual void showHeard(Meter meter) = 0;
 
     virtual void showPower(const QString& text) = 0;
     virtual void showEnergy(const QString& text) = 0;

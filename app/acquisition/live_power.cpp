@@ -20,9 +20,10 @@ float scaled(float power, const QString& functionCode)
 } // namespace
 
 LivePower::LivePower(const MeterSlot& meter1, const MeterSlot& meter2, LiveDisplay& display,
-                     float& power, double& energyTotal, std::function<void(int)> setEnergyPeriod)
+                     float& power, double& energyTotal, std::function<void(int)> setEnergyPeriod,
+                     std::function<bool()> anyMeterSilent)
     : meter1_(meter1), meter2_(meter2), display_(display), power_(power), energyTotal_(energyTotal),
-      setEnergyPeriod_(std::move(setEnergyPeriod))
+      setEnergyPeriod_(std::move(setEnergyPeriod)), anyMeterSilent_(std::move(anyMeterSilent))
 {}
 
 // The step judges by the names last shown and the tick sums the power as shown, as the
@@ -31,6 +32,9 @@ LivePower::LivePower(const MeterSlot& meter1, const MeterSlot& meter2, LiveDispl
 // never read back from a control, so a control's formatting cannot change the physics.
 void LivePower::powerStep()
 {
+    // A silent meter's last value would make a power nobody is generating.
+    if (anyMeterSilent_ && anyMeterSilent_())
+        return;
     // The names change only for the functions the program names.
     const QString name1 = display_.nameCaption(Meter::One);
     const QString name2 = display_.nameCaption(Meter::Two);
@@ -46,6 +50,13 @@ void LivePower::powerStep()
     display_.showPower(shownPower_);
     if (setEnergyPeriod_)
         setEnergyPeriod_(1000);
+}
+
+void LivePower::withdraw()
+{
+    power_ = 0;
+    shownPower_.clear();
+    display_.showPower(shownPower_);
 }
 
 void LivePower::energyTick()

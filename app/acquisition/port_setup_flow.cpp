@@ -16,6 +16,18 @@ QString PortSetupFlow::portTitle(Meter meter)
     return tr("通信ポート%1の設定").arg(numberOf(meter));
 }
 
+// An entry names a port when it is a number that rounds (halves to even) to 1…15. Testing the
+// rounded number, not the typed one, keeps 0.4 or 15.5 from reaching the control: it would
+// refuse them, and the open step would then open the port it held before, one nobody typed.
+std::optional<int> PortSetupFlow::portNumber(const QString& entry)
+{
+    const std::optional<double> typed = strictNumber(entry.toStdString());
+    const std::optional<int> rounded = typed ? roundHalfEvenToInt16(*typed) : std::nullopt;
+    if (!rounded || *rounded < 1 || *rounded > 15)
+        return std::nullopt;
+    return rounded;
+}
+
 bool PortSetupFlow::bothOpen() const
 {
     return control(Meter::One).portOpen() && control(Meter::Two).portOpen();
@@ -49,15 +61,14 @@ void PortSetupFlow::turn(Meter meter)
     }
     const QString entry =
         dialogs_.inputBox(tr("1～15のComﾎﾟｰﾄ番号を入力してください。(半角入力)"), title, QString());
-    const std::optional<double> number = strictNumber(entry.toStdString());
-    if (!number || !(*number > 0 && *number < 16)) {
+    const std::optional<int> number = portNumber(entry);
+    if (!number) {
         dialogs_.messageBox(tr("1～15のﾎﾟｰﾄ番号を入力してください。"), title, MessageIcon::Error);
         return;
     }
 
     std::optional<QString> pending;
-    // Between 0 and 16 the rounded number always fits.
-    const CommResult numbered = port.setCommPort(roundHalfEvenToInt16(*number).value_or(0));
+    const CommResult numbered = port.setCommPort(*number);
     if (!numbered.ok)
         pending = numbered.description;
     const CommResult opened = port.setPortOpen(true);

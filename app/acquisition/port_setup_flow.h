@@ -9,6 +9,7 @@
 #include <QCoreApplication>
 #include <QString>
 #include <array>
+#include <optional>
 
 namespace pelmora {
 
@@ -27,6 +28,8 @@ public:
     void watchConnections(QObject* context);
 
 private:
+    // The port number an entry names, if it names one of 1 to 15.
+    static std::optional<int> portNumber(const QString& entry);
     static QString portTitle(Meter meter);
     void reportConnectionLost(Meter meter, const QString& description);
     CommControl& control(Meter meter) const { return *controls_[indexOf(meter)]; }

@@ -1,11 +1,12 @@
 // Live readings of the two meters: each port's receive handler (decoding every accepted frame
-// through the registered component), the power after every reading of meter 2, and the
-// energy timer Timer2.
+// through the registered component), the power after every reading of meter 2, the energy
+// timer Timer2, and the watch for a meter that stops sending.
 #pragma once
 
 #include "component_frame_decoder.h"
 #include "live_power.h"
 #include "measure_live_display.h"
+#include "meter_silence.h"
 #include "receive_handler.h"
 
 #include <QObject>
@@ -41,6 +42,7 @@ public:
 private:
     ComponentFrameDecoder decoder_;
     MeasureLiveDisplay display_;
+    MeterSilence silence_;
     LivePower power_;
     std::array<ReceiveHandler, 2> handlers_; // by indexOf(Meter)
 };

@@ -33,6 +33,8 @@ public:
     void showCaptions(Meter meter, const FunctionCaptions& captions) override;
     QString nameCaption(Meter meter) const override;
     void showDroppedFrames(Meter meter, long count, const QString& lastReason) override;
+    void showSilence(Meter meter, int secondsAgo) override;
+    void showHeard(Meter meter) override;
     void showPower(const QString& text) override;
     void showEnergy(const QString& text) override;
 
@@ -52,6 +54,8 @@ private:
         QLabel& (YmaxForm::*ymaxUnit)() const;
         QString nameShown;    // the name last written
         QString loggedReason; // the reason of dropped frames last logged
+        QString droppedTip;   // the value's hint about dropped frames, kept through a silence
+        bool silent = false;
     };
 
     MeterControls& controls(Meter meter) { return meters_[indexOf(meter)]; }

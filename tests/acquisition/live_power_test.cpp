@@ -1,5 +1,7 @@
-// Power from the two meters and the energy summed from the shown power.
+// Power from the two meters, the energy summed from the shown power, and meters that stop
+// sending (on a clock the test moves).
 #include "live_power.h"
+#include "meter_silence.h"
 #include "reception_fixture.h"
 
 #include <gtest/gtest.h>
@@ -19,6 +21,23 @@ protected:
         QObject::connect(&port2, &CommControl::comm, [this] { meter2.onComm(); });
     }
 
+    void volts(qint64 at, const char* digits)
+    {
+        now = at;
+        port1.feed(frameBytes(digits, {Annunciator::Volt}));
+    }
+    void milliamps(qint64 at, const char* digits)
+    {
+        now = at;
+        port2.feed(frameBytes(digits, {Annunciator::Ampere, Annunciator::Milli}));
+    }
+    // The silence watch's look at the meters, at a moment of the test's clock.
+    void look(qint64 at)
+    {
+        now = at;
+        silence.check();
+    }
+
     test::FakeCommControl port1, port2;
     test::DirectDecoder decoder;
     test::RecordingDisplay display;
@@ -26,9 +45,17 @@ protected:
     float power = 0;
     double energy = 0;
     std::vector<int> periods;
-    LivePower live{slot1, slot2, display, power, energy, [this](int ms) { periods.push_back(ms); }};
-    ReceiveHandler meter1{Meter::One, port1, decoder, slot1, display};
-    ReceiveHandler meter2{Meter::Two, port2, decoder, slot2, display, [this] { live.powerStep(); }};
+    qint64 now = 0;
+    // Wired as the main window wires them.
+    MeterSilence silence{display, [this] { live.withdraw(); }, [this] { return now; }};
+    LivePower live{slot1, slot2, display, power, energy, [this](int ms) { periods.push_back(ms); },
+                   [this] { return silence.anySilent(); }};
+    ReceiveHandler meter1{Meter::One, port1, decoder, slot1, display,
+                          [this] { silence.heard(Meter::One); }};
+    ReceiveHandler meter2{Meter::Two, port2, decoder, slot2, display, [this] {
+                              silence.heard(Meter::Two);
+                              live.powerStep();
+                          }};
 };
 
 TEST_F(Power, VoltsTimesMilliampsAndOneTick)
@@ -95,6 +122,80 @@ TEST_F(Power, EnergyAddsThePowerAsShownNotWhatTheBoxHoldsLater)
     display.power = QStringLiteral("30.00"); // a box that formats its text its own way
     live.energyTick();
     EXPECT_DOUBLE_EQ(energy, 3.0);
+}
+
+TEST_F(Power, AVoltmeterFallingSilentStopsThePowerWhileTheAmmeterGoesOn)
+{
+    volts(0, " 12.00");
+    milliamps(0, " 250.0");
+    live.energyTick();
+    ASSERT_DOUBLE_EQ(energy, 3.0);
+
+    milliamps(1000, " 250.0");
+    look(1999);
+    EXPECT_EQ(display.silentFor, (std::array<int, 2>{-1, -1}));
+    EXPECT_EQ(display.power, "3");
+
+    // Two seconds after meter 1's last reading.
+    look(2000);
+    EXPECT_EQ(display.silentFor, (std::array<int, 2>{2, -1}));
+    EXPECT_EQ(display.power, "");
+    EXPECT_EQ(power, 0.0F); // what a timed run samples
+    // Its value stays as last shown.
+    EXPECT_EQ(display.value[0], "12");
+    EXPECT_EQ(slot1.value, 12.0);
+
+    // Meter 2's readings bring no power back while meter 1 is silent.
+    milliamps(2100, " 300.0");
+    EXPECT_EQ(display.power, "");
+    EXPECT_EQ(power, 0.0F);
+    live.energyTick();
+    EXPECT_DOUBLE_EQ(energy, 3.0);
+    EXPECT_EQ(display.energy, "8.33333333333333E-07");
+
+    milliamps(12900, " 300.0");
+    look(12999);
+    EXPECT_EQ(display.silentFor, (std::array<int, 2>{12, -1}));
+    EXPECT_EQ(display.power, "");
+
+    // Meter 1 is back: its value at once, the power with meter 2's next reading.
+    volts(13000, " 10.00");
+    EXPECT_EQ(display.silentFor, (std::array<int, 2>{-1, -1}));
+    EXPECT_EQ(display.value[0], "10");
+    milliamps(13100, " 300.0");
+    EXPECT_EQ(display.power, "3");
+    live.energyTick();
+    EXPECT_DOUBLE_EQ(energy, 6.0);
+}
+
+TEST_F(Power, AnAmmeterFallingSilentIsBackWithItsNextReading)
+{
+    volts(0, " 12.00");
+    milliamps(0, " 250.0");
+    volts(1500, " 12.00");
+    look(2100);
+    EXPECT_EQ(display.silentFor, (std::array<int, 2>{-1, 2}));
+    EXPECT_EQ(display.power, "");
+    volts(4900, " 12.00");
+    look(5000);
+    EXPECT_EQ(display.silentFor, (std::array<int, 2>{-1, 5}));
+
+    milliamps(5100, " 500.0");
+    EXPECT_EQ(display.silentFor[1], -1);
+    EXPECT_EQ(display.power, "6");
+    EXPECT_EQ(power, 6.0F);
+}
+
+TEST_F(Power, AMeterThatNeverSentIsNotSilent)
+{
+    look(60000);
+    EXPECT_EQ(display.silentFor, (std::array<int, 2>{-1, -1}));
+    EXPECT_FALSE(silence.anySilent());
+
+    // Only meter 2 connected: no power (meter 1 names no quantity), and no silence of meter 1.
+    milliamps(60000, " 250.0");
+    look(61000);
+    EXPECT_FALSE(silence.anySilent());
 }
 
 } // namespace

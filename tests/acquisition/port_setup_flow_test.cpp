@@ -1,5 +1,6 @@
 // The port button on virtual meter ports, with scripted boxes.
 #include "comm_control_factory.h"
+#include "fake_comm_control.h"
 #include "line_settings.h"
 #include "port_setup_flow.h"
 #include "pty_fixture.h"
@@ -7,6 +8,7 @@
 
 #include <QSignalSpy>
 #include <optional>
+#include <set>
 #include <unistd.h>
 #include <vector>
 
@@ -109,6 +111,10 @@ TEST_F(PortSetupFlowTest, EntriesForPort1)
         {QStringLiteral("2.5"), 2},   {QStringLiteral("3.5"), 4},
         {QStringLiteral("15.2"), 15}, {QStringLiteral(" 4 "), 4},
         {QStringLiteral("１"), 0},
+        // Numbers that pass 0 < n < 16 but round to 0 or 16 name no port either.
+        {QStringLiteral("0.4"), 0},   {QStringLiteral("0.5"), 0},
+        {QStringLiteral("15.5"), 0},  {QStringLiteral("15.9"), 0},
+        {QStringLiteral("0.6"), 1},   {QStringLiteral("4.5"), 4},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.entry ? c.entry->toStdString() : std::string("(cancel)"));
@@ -203,29 +209,58 @@ TEST_F(PortSetupFlowTest, TheNumberAlreadyOpenForMeter1FailsForMeter2)
     EXPECT_FALSE(meter2_->portOpen());
 }
 
-TEST_F(PortSetupFlowTest, ARefusedNumberStillOpensThePreviousOneAndTheLastFailureIsShown)
+// A control that refuses some numbers and finds no device behind others, as a control on
+// another platform might.
+class PickyControl : public FakeCommControl
 {
-    // 0.4 passes the test but rounds to 0, which the control refuses; the open step runs
-    // with the number held before.
-    dialogs_.answerInputs({QStringLiteral("0.4"), std::nullopt});
-    PortSetupFlow(*meter1_, *meter2_, dialogs_).run();
-    std::vector<Box> shown = boxes();
-    ASSERT_EQ(shown.size(), 4U);
-    EXPECT_EQ(shown[1].icon, MessageIcon::Warning);
-    EXPECT_TRUE(shown[1].text.startsWith(QStringLiteral("COM0"))) << shown[1].text.toStdString();
-    EXPECT_TRUE(meter1_->portOpen());
-    EXPECT_EQ(meter1_->commPort(), 1);
+public:
+    PickyControl() { FakeCommControl::setPortOpen(false); }
+
+    CommResult setCommPort(int port) override
+    {
+        if (refused.count(port) != 0)
+            return CommResult::failure(QStringLiteral("COM%1: refused").arg(port));
+        return FakeCommControl::setCommPort(port);
+    }
+    CommResult setPortOpen(bool open) override
+    {
+        if (open && missing.count(commPort()) != 0)
+            return CommResult::failure(QStringLiteral("COM%1: missing").arg(commPort()));
+        return FakeCommControl::setPortOpen(open);
+    }
+
+    std::set<int> refused;
+    std::set<int> missing;
+};
+
+TEST(PortSetupFlow, ARefusedNumberStillOpensThePreviousOneAndTheLastFailureIsShown)
+{
+    PickyControl meter1, meter2;
+    meter1.refused = {3};
+    meter1.missing = {7};
+    ScriptedDialogs dialogs;
+    const auto warnings = [&dialogs] {
+        std::vector<QString> out;
+        for (const ShownBox& b : dialogs.shown())
+            if (b.icon == MessageIcon::Warning)
+                out.push_back(b.text);
+        return out;
+    };
+
+    dialogs.answerInputs({QStringLiteral("3"), std::nullopt});
+    PortSetupFlow(meter1, meter2, dialogs).run();
+    EXPECT_EQ(warnings(), std::vector<QString>{QStringLiteral("COM3: refused")});
+    EXPECT_TRUE(meter1.portOpen());
+    EXPECT_EQ(meter1.commPort(), 1);
 
     // When the open fails as well, only that later failure is shown.
-    meter1_->setPortOpen(false);
-    const QString noDevice = danglingPort(7);
-    ASSERT_TRUE(meter1_->setCommPort(7).ok);
-    dialogs_.clear();
-    dialogs_.answerInputs({QStringLiteral("0.4"), std::nullopt});
-    PortSetupFlow(*meter1_, *meter2_, dialogs_).run();
-    shown = boxes();
-    ASSERT_EQ(shown.size(), 4U);
-    EXPECT_EQ(shown[1], message(noDevice, Title1, MessageIcon::Warning));
+    meter1.setPortOpen(false);
+    meter1.setCommPort(7);
+    dialogs.clear();
+    dialogs.answerInputs({QStringLiteral("3"), std::nullopt});
+    PortSetupFlow(meter1, meter2, dialogs).run();
+    EXPECT_EQ(warnings(), std::vector<QString>{QStringLiteral("COM7: missing")});
+    EXPECT_FALSE(meter1.portOpen());
 }
 
 TEST_F(PortSetupFlowTest, ALostMeterIsReportedOnceAndItsPortCanBeOpenedAgain)

@@ -55,6 +55,11 @@ public:
         dropped[indexOf(meter)] = count;
         lastReason = reason;
     }
+    void showSilence(Meter meter, int secondsAgo) override
+    {
+        silentFor[indexOf(meter)] = secondsAgo;
+    }
+    void showHeard(Meter meter) override { silentFor[indexOf(meter)] = -1; }
     void showPower(const QString& text) override { power = text; }
     void showEnergy(const QString& text) override { energy = text; }
 
@@ -63,6 +68,7 @@ public:
     std::array<FunctionCaptions, 2> captions;
     std::array<int, 2> captionWrites{};
     std::array<long, 2> dropped{};
+    std::array<int, 2> silentFor{-1, -1}; // the seconds shown while silent, -1 while heard
     QString lastReason;
     QString power;
     QString energy;

@@ -136,6 +136,8 @@ public:
         FUZZ_CHECK(meter == kMeter && count == dropped_ + 1);
         dropped_ = count;
     }
+    void showSilence(Meter, int) override {}
+    void showHeard(Meter) override {}
     void showPower(const QString&) override {}
     void showEnergy(const QString&) override {}
 

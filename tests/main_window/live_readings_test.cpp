@@ -6,7 +6,12 @@
 #include "serial_comm_control.h"
 
 #include <QElapsedTimer>
+#include <QFileInfo>
+#include <QPalette>
+#include <QProcess>
 #include <QSignalSpy>
+#include <csignal>
+#include <memory>
 #include <vector>
 
 namespace pelmora::test {
@@ -171,11 +176,13 @@ TEST_F(LiveReadings, TheEnergyTimerTicksEverySecondWhileMeter2KeepsSending)
     reading(1, "DCV", 12, "12");
     QSignalSpy ticks(&controller->Timer2(), &IntervalTimer::tick);
     // Every frame of meter 2 sets Timer2's period again; ten frames a second must not keep
-    // pushing its tick away.
+    // pushing its tick away. Meter 1 goes on sending too, or it would fall silent.
+    const QByteArray voltage = meterFrame("DCV", 12);
     const QByteArray current = meterFrame("DmA", 250);
     QElapsedTimer clock;
     clock.start();
     while (ticks.count() < 2 && clock.elapsed() < 5000) {
+        send(*meter1, voltage);
         send(*meter2, current);
         settle(100);
     }
@@ -184,6 +191,91 @@ TEST_F(LiveReadings, TheEnergyTimerTicksEverySecondWhileMeter2KeepsSending)
     EXPECT_EQ(ui().txtPower->text(), "3");
     EXPECT_DOUBLE_EQ(controller->state().energyTotal, 6.0);
     EXPECT_EQ(ui().txtPowerToday->text(), QString::fromStdString(generalText(6.0 / 3600 / 1000)));
+}
+
+// Meters as meter-sim processes streaming on their own, one of which falls silent (stopped
+// with SIGSTOP) while its port stays open.
+class SilentMeter : public LiveFixture
+{
+protected:
+    void SetUp() override
+    {
+        LiveFixture::SetUp();
+        registerComponent();
+        // The fixture's own ports make way for meter-sim's.
+        meter1.reset();
+        meter2.reset();
+        startMeter(1, "DCV", "12");
+        startMeter(2, "DmA", "250");
+    }
+
+    void TearDown() override
+    {
+        for (auto& sim : sims) {
+            ::kill(static_cast<pid_t>(sim->processId()), SIGCONT);
+            sim->terminate();
+            sim->waitForFinished(5000);
+        }
+        LiveFixture::TearDown();
+    }
+
+    void startMeter(int port, const char* function, const char* value)
+    {
+        auto sim = std::make_unique<QProcess>();
+        sim->start(QStringLiteral(METER_SIM_PATH),
+                   {QStringLiteral("--port-dir"), portDir(), QStringLiteral("--meter"),
+                    QString::number(port), QStringLiteral("--function"), QString::fromUtf8(function),
+                    QStringLiteral("--constant"), QString::fromUtf8(value),
+                    QStringLiteral("--interval"), QStringLiteral("100")});
+        ASSERT_TRUE(sim->waitForStarted(5000));
+        const QString link = portDir() + QStringLiteral("/COM%1").arg(port);
+        ASSERT_TRUE(waitFor([&] { return QFileInfo(link).isSymLink(); }));
+        sims.push_back(std::move(sim));
+    }
+
+    void signal(int meter, int sig) { ::kill(static_cast<pid_t>(sims[meter - 1]->processId()), sig); }
+
+    std::vector<std::unique_ptr<QProcess>> sims;
+};
+
+TEST_F(SilentMeter, ItsValueIsGreyedAndThePowerStopsUntilItSendsAgain)
+{
+    startProgram();
+    ASSERT_TRUE(waitFor([&] { return ui().txtPower->text() == "3"; }));
+    const QColor normal = ui().txtValue1->palette().color(QPalette::Text);
+    dialogs.answerInputs({QStringLiteral("30")});
+    ui().cmdMeasure->click();
+    ASSERT_TRUE(controller->Timer1().isTicking());
+
+    QElapsedTimer silent;
+    signal(1, SIGSTOP);
+    silent.start();
+    ASSERT_TRUE(waitFor([&] { return !ui().txtValue1->toolTip().isEmpty(); }));
+    EXPECT_GE(silent.elapsed(), 1900);
+    EXPECT_EQ(ui().txtValue1->toolTip(), QStringLiteral("最後の値は 2 秒前に受信しました。"));
+    EXPECT_EQ(ui().txtValue1->text(), "12");
+    EXPECT_NE(ui().txtValue1->palette().color(QPalette::Text), normal);
+    EXPECT_EQ(ui().txtPower->text(), "");
+    const double energy = controller->state().energyTotal;
+
+    // A second of meter 2's readings, a tick of Timer2 and one of the run: still no power.
+    settle(1100);
+    EXPECT_EQ(ui().txtPower->text(), "");
+    EXPECT_EQ(controller->state().power, 0.0F);
+    EXPECT_DOUBLE_EQ(controller->state().energyTotal, energy);
+    PerSecondLists& lists = controller->timedRun().lists();
+    ASSERT_FALSE(lists.powerEntries().isEmpty());
+    EXPECT_EQ(lists.powerEntries().back(), "0");
+    EXPECT_EQ(lists.data1Entries().back(), "12");
+    EXPECT_EQ(lists.data2Entries().back(), "250");
+    EXPECT_EQ(ui().txtValue2->palette().color(QPalette::Text), normal);
+    EXPECT_EQ(ui().txtValue2->toolTip(), "");
+
+    signal(1, SIGCONT);
+    ASSERT_TRUE(waitFor([&] { return ui().txtPower->text() == "3"; }));
+    EXPECT_EQ(ui().txtValue1->toolTip(), "");
+    EXPECT_EQ(ui().txtValue1->palette().color(QPalette::Text), normal);
+    EXPECT_GT(controller->state().power, 0.0F);
 }
 
 class UnregisteredComponent : public LiveFixture
