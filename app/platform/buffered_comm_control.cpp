@@ -55,6 +55,27 @@ BufferedCommControl::BufferedCommControl(QObject* parent)
                                *this, [this] { pull(); }, [this] { return portOpen(); })
 {}
 
+CommResult BufferedCommControl::setCommPort(int port)
+{
+    if (portOpen())
+        return CommResult::failure(Texts::numberFixedWhileOpen(portLabel()));
+    if (port < 1 || port > MaxPort)
+        return CommResult::failure(Texts::noSuchPort(port));
+    commPort_ = port;
+    return CommResult::success();
+}
+
+CommResult BufferedCommControl::setPortOpen(bool open)
+{
+    if (!open) {
+        closeDevice();
+        return CommResult::success();
+    }
+    if (portOpen())
+        return CommResult::failure(Texts::alreadyOpen(portLabel()));
+    return openPort();
+}
+
 void BufferedCommControl::received(QByteArray bytes)
 {
     if (bytes.isEmpty())
@@ -90,7 +111,8 @@ void BufferedCommControl::recover(bool giveUp)
         emit connectionLost(reopened.description);
         return;
     }
-    emit connectionLost(stoppedWorking());
+    // It came back after the loss but never sent anything.
+    emit connectionLost(Texts::stoppedWorking(portLabel()));
 }
 
 } // namespace pelmora

@@ -1,6 +1,6 @@
 // What every serial control over a real port shares, whatever the port: the receive queue and
-// its one event per threshold, the properties only read back, and what a vanished device does
-// (the port closes, one reopen is tried, then connectionLost once).
+// its one event per threshold, the port number and the open/close rules around it, and what a
+// vanished device does (the port closes, one reopen is tried, then connectionLost once).
 #pragma once
 
 #include "comm_control.h"
@@ -23,6 +23,9 @@ public:
     void setNullDiscard(bool on) override { queue_.setNullDiscard(on); }
     CommEvent commEvent() const override { return queue_.commEvent(); }
     QByteArray input() override { return queue_.take(); }
+    CommResult setCommPort(int port) override;
+    int commPort() const override { return commPort_; }
+    CommResult setPortOpen(bool open) override;
 
     // The threshold last set.
     int rThreshold() const { return queue_.rThreshold(); }
@@ -47,11 +50,14 @@ protected:
 
     // Hands whatever the port has delivered meanwhile to received().
     virtual void pull() = 0;
+    // Opens the device of port commPort(); called only while closed.
+    virtual CommResult openPort() = 0;
     // Opens the device that was lost once more.
     virtual CommResult reopen() = 0;
     virtual void closeDevice() = 0;
-    // "COMn: ..." for a device that came back after a loss but never sent anything.
-    virtual QString stoppedWorking() const = 0;
+    // How failure descriptions name the port: "COM1 (/dev/ttyUSB0)" of the open device on
+    // Linux, "COM1" on Windows.
+    virtual QString portLabel() const = 0;
 
     CommReceiveQueue& queue() { return queue_; }
     void received(QByteArray bytes);
@@ -64,6 +70,7 @@ private:
     void recover(bool giveUp);
 
     CommReceiveQueue queue_;
+    int commPort_ = 1;
     bool recovering_ = false;
     bool reopenedUnproven_ = false; // reopened after a loss and nothing received since
 };

@@ -76,7 +76,7 @@ CommResult SerialCommControl::setSettings(const SerialSettings& settings)
 {
     settings_ = settings;
     if (port_.isOpen() && !applySettings())
-        return CommResult::failure(Texts::settingsRefused(label_, settings));
+        return CommResult::failure(Texts::settingsRefused(portLabel(), settings));
     return CommResult::success();
 }
 
@@ -87,25 +87,9 @@ void SerialCommControl::setRTSEnable(bool on)
         applyRts();
 }
 
-CommResult SerialCommControl::setCommPort(int port)
+CommResult SerialCommControl::openPort()
 {
-    if (port_.isOpen())
-        return CommResult::failure(Texts::numberFixedWhileOpen(label_));
-    if (port < 1 || port > MaxPort)
-        return CommResult::failure(Texts::noSuchPort(port));
-    commPort_ = port;
-    return CommResult::success();
-}
-
-CommResult SerialCommControl::setPortOpen(bool open)
-{
-    if (!open) {
-        closeDevice();
-        return CommResult::success();
-    }
-    if (port_.isOpen())
-        return CommResult::failure(Texts::alreadyOpen(label_));
-    return openDevice(commPort_, resolvePort(commPort_).path);
+    return openDevice(commPort(), resolvePort(commPort()).path);
 }
 
 bool SerialCommControl::portOpen() const
@@ -223,12 +207,7 @@ void SerialCommControl::onErrorOccurred(QSerialPort::SerialPortError error)
 CommResult SerialCommControl::reopen()
 {
     // The same entry, not the number resolved anew: another device may answer to it now.
-    return openDevice(commPort_, entry_);
-}
-
-QString SerialCommControl::stoppedWorking() const
-{
-    return Texts::stoppedWorking(label_);
+    return openDevice(commPort(), entry_);
 }
 
 } // namespace pelmora

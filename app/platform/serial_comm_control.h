@@ -22,17 +22,15 @@ public:
     void setHandshaking(Handshaking mode) override;
     CommResult setSettings(const SerialSettings& settings) override;
     void setRTSEnable(bool on) override;
-    CommResult setCommPort(int port) override;
-    int commPort() const override { return commPort_; }
-    CommResult setPortOpen(bool open) override;
     bool portOpen() const override;
     void setInBufferCount(int count) override;
 
 private:
     void pull() override;
+    CommResult openPort() override;
     CommResult reopen() override;
     void closeDevice() override;
-    QString stoppedWorking() const override;
+    QString portLabel() const override { return label_; }
 
     void onErrorOccurred(QSerialPort::SerialPortError error);
     CommResult openDevice(int port, const std::string& entry);
@@ -45,7 +43,6 @@ private:
     Handshaking handshaking_ = Handshaking::None;
     SerialSettings settings_;
     bool rtsEnable_ = false;
-    int commPort_ = 1;
 
     QString openPath_;  // canonical device path while open
     std::string entry_; // the entry the port number resolved to when it was opened

@@ -27,7 +27,7 @@ CommResult Win32CommControl::setSettings(const SerialSettings& settings)
 {
     settings_ = settings;
     if (port_.isOpen() && !port_.configure(settings_, handshaking_, rtsEnable_))
-        return CommResult::failure(Texts::settingsRefused(label(), settings_));
+        return CommResult::failure(Texts::settingsRefused(portLabel(), settings_));
     return CommResult::success();
 }
 
@@ -36,27 +36,6 @@ void Win32CommControl::setRTSEnable(bool on)
     rtsEnable_ = on;
     if (port_.isOpen())
         port_.configure(settings_, handshaking_, rtsEnable_);
-}
-
-CommResult Win32CommControl::setCommPort(int port)
-{
-    if (port_.isOpen())
-        return CommResult::failure(Texts::numberFixedWhileOpen(label()));
-    if (port < 1 || port > MaxPort)
-        return CommResult::failure(Texts::noSuchPort(port));
-    commPort_ = port;
-    return CommResult::success();
-}
-
-CommResult Win32CommControl::setPortOpen(bool open)
-{
-    if (!open) {
-        closeDevice();
-        return CommResult::success();
-    }
-    if (port_.isOpen())
-        return CommResult::failure(Texts::alreadyOpen(label()));
-    return this->open();
 }
 
 void Win32CommControl::setInBufferCount(int count)
@@ -68,22 +47,22 @@ void Win32CommControl::setInBufferCount(int count)
     port_.discardInput();
 }
 
-CommResult Win32CommControl::open()
+CommResult Win32CommControl::openPort()
 {
-    switch (port_.open(commPort_, settings_, handshaking_, rtsEnable_)) {
+    switch (port_.open(commPort(), settings_, handshaking_, rtsEnable_)) {
     case Win32SerialPort::OpenError::None:
         break;
     case Win32SerialPort::OpenError::NotFound:
-        return CommResult::failure(Texts::noDevice(label()));
+        return CommResult::failure(Texts::noDevice(portLabel()));
     case Win32SerialPort::OpenError::InUse:
-        return CommResult::failure(Texts::inUseElsewhere(label()));
+        return CommResult::failure(Texts::inUseElsewhere(portLabel()));
     case Win32SerialPort::OpenError::OpenHere:
-        return CommResult::failure(Texts::inUseHere(label()));
+        return CommResult::failure(Texts::inUseHere(portLabel()));
     case Win32SerialPort::OpenError::Settings:
-        return CommResult::failure(Texts::settingsRefused(label(), settings_));
+        return CommResult::failure(Texts::settingsRefused(portLabel(), settings_));
     case Win32SerialPort::OpenError::Other:
         return CommResult::failure(
-            Texts::cannotOpen(label(), static_cast<qulonglong>(port_.lastError())));
+            Texts::cannotOpen(portLabel(), static_cast<qulonglong>(port_.lastError())));
     }
     queue().clear();
     notifier_.setEnabled(true);
@@ -108,14 +87,9 @@ void Win32CommControl::pull()
         deviceLost();
 }
 
-QString Win32CommControl::stoppedWorking() const
+QString Win32CommControl::portLabel() const
 {
-    return Texts::stoppedWorking(label());
-}
-
-QString Win32CommControl::label() const
-{
-    return QStringLiteral("COM%1").arg(commPort_);
+    return QStringLiteral("COM%1").arg(commPort());
 }
 
 } // namespace pelmora

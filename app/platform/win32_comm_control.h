@@ -20,20 +20,15 @@ public:
     void setHandshaking(Handshaking mode) override;
     CommResult setSettings(const SerialSettings& settings) override;
     void setRTSEnable(bool on) override;
-    CommResult setCommPort(int port) override;
-    int commPort() const override { return commPort_; }
-    CommResult setPortOpen(bool open) override;
     bool portOpen() const override { return port_.isOpen(); }
     void setInBufferCount(int count) override;
 
 private:
     void pull() override;
-    CommResult reopen() override { return open(); }
+    CommResult openPort() override;
+    CommResult reopen() override { return openPort(); }
     void closeDevice() override;
-    QString stoppedWorking() const override;
-
-    CommResult open();
-    QString label() const;
+    QString portLabel() const override;
 
     Win32SerialPort port_;
     QWinEventNotifier notifier_;
@@ -41,7 +36,6 @@ private:
     Handshaking handshaking_ = Handshaking::None;
     SerialSettings settings_;
     bool rtsEnable_ = false;
-    int commPort_ = 1;
 };
 
 } // namespace pelmora
