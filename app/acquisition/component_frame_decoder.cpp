@@ -1,4 +1,4 @@
-#include "component_frame_decoder.h"
+#include "acquisition/component_frame_decoder.h"
 
 #include "com/client.h"
 
@@ -39,9 +39,9 @@ QString failureText(HRESULT hr)
 std::optional<QString> ComponentFrameDecoder::decode(const QByteArray& frame, QString& why)
 {
     const auto* data = reinterpret_cast<const std::uint8_t*>(frame.constData());
-    const com::CallResult result =
-        com::callByName(kProgId, "ConvertTypeC",
-                        std::span<const std::uint8_t>(data, static_cast<std::size_t>(frame.size())));
+    const com::CallResult result = com::callByName(
+        kProgId, "ConvertTypeC",
+        std::span<const std::uint8_t>(data, static_cast<std::size_t>(frame.size())));
     if (!result.ok()) {
         why = failureText(result.hr);
         return std::nullopt;

@@ -2,7 +2,7 @@
 // identifier for every frame, called by name, released again.
 #pragma once
 
-#include "frame_decoder.h"
+#include "acquisition/frame_decoder.h"
 
 namespace pelmora {
 

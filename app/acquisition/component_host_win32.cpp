@@ -1,5 +1,5 @@
+#include "acquisition/component_host.h"
 #include "com/client.h"
-#include "component_host.h"
 
 namespace pelmora {
 namespace {

@@ -1,8 +1,8 @@
-#include "component_registration.h"
+#include "acquisition/component_registration.h"
 
+#include "acquisition/component_frame_decoder.h"
+#include "acquisition/component_host.h"
 #include "com/client.h"
-#include "component_frame_decoder.h"
-#include "component_host.h"
 
 #include <QCoreApplication>
 #include <QDebug>
@@ -59,9 +59,10 @@ ComponentCheck ensureComponentRegistered(const QStringList& libraries)
                                                          ComponentFrameDecoder::kProgId);
         if (!reg.ok()) {
             qWarning().noquote() << QString::fromStdString(reg.description);
-            check.description += QLatin1Char('\n') +
-                                 tr("部品のファイル「%1」(フォルダー「%2」)を登録できません(エラー %3)。")
-                                     .arg(file, folder, statusText(reg));
+            check.description +=
+                QLatin1Char('\n') +
+                tr("部品のファイル「%1」(フォルダー「%2」)を登録できません(エラー %3)。")
+                    .arg(file, folder, statusText(reg));
             continue;
         }
         const com::Status again = tryCreate();
@@ -74,14 +75,15 @@ ComponentCheck ensureComponentRegistered(const QStringList& libraries)
         }
         qWarning().noquote() << QString::fromStdString(again.description);
         check.description +=
-            QLatin1Char('\n') +
-            tr("部品のファイル「%1」(フォルダー「%2」)を登録しましたが、「%3」を作れません(エラー %4)。")
-                .arg(file, folder, progId, statusText(again));
+            QLatin1Char('\n') + tr("部品のファイル「%1」(フォルダー「%2」)を登録しましたが、「%"
+                                   "3」を作れません(エラー %4)。")
+                                    .arg(file, folder, progId, statusText(again));
     }
     if (!found)
         check.description +=
-            QLatin1Char('\n') + tr("部品のファイルが見つかりません。探した場所: %1")
-                                    .arg(QDir::toNativeSeparators(libraries.join(QStringLiteral("、"))));
+            QLatin1Char('\n') +
+            tr("部品のファイルが見つかりません。探した場所: %1")
+                .arg(QDir::toNativeSeparators(libraries.join(QStringLiteral("、"))));
     return check;
 }
 

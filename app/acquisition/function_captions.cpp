@@ -1,4 +1,4 @@
-#include "function_captions.h"
+#include "acquisition/function_captions.h"
 
 #include <QCoreApplication>
 

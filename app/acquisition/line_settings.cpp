@@ -1,4 +1,4 @@
-#include "line_settings.h"
+#include "acquisition/line_settings.h"
 
 namespace pelmora {
 

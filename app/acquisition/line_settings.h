@@ -1,7 +1,7 @@
 // The line settings both meters' serial controls receive at start-up, ports closed.
 #pragma once
 
-#include "comm_control.h"
+#include "serial/comm_control.h"
 
 namespace pelmora {
 

@@ -2,8 +2,8 @@
 // secondary windows it creates at first use); tests record what was shown.
 #pragma once
 
-#include "function_captions.h"
-#include "meter.h"
+#include "acquisition/function_captions.h"
+#include "acquisition/meter.h"
 
 #include <QString>
 

@@ -1,8 +1,8 @@
-#include "live_power.h"
+#include "acquisition/live_power.h"
 
-#include "function_captions.h"
-#include "live_display.h"
-#include "number_text.h"
+#include "acquisition/function_captions.h"
+#include "acquisition/live_display.h"
+#include "text/number_text.h"
 
 namespace pelmora {
 namespace {

@@ -1,7 +1,7 @@
 // The power of the two meters and the energy summed from it once a second.
 #pragma once
 
-#include "meter_slot.h"
+#include "acquisition/meter_slot.h"
 
 #include <QString>
 #include <functional>

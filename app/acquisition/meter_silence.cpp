@@ -1,6 +1,6 @@
-#include "meter_silence.h"
+#include "acquisition/meter_silence.h"
 
-#include "live_display.h"
+#include "acquisition/live_display.h"
 
 #include <chrono>
 

@@ -5,7 +5,7 @@
 // ends this.
 #pragma once
 
-#include "meter.h"
+#include "acquisition/meter.h"
 
 #include <QTimer>
 #include <QtGlobal>

@@ -1,6 +1,6 @@
-#include "port_setup_flow.h"
+#include "acquisition/port_setup_flow.h"
 
-#include "number_text.h"
+#include "text/number_text.h"
 
 #include <QObject>
 #include <optional>
@@ -55,8 +55,8 @@ void PortSetupFlow::turn(Meter meter)
     CommControl& port = control(meter);
     const QString title = portTitle(meter);
     if (port.portOpen()) {
-        dialogs_.messageBox(tr("通信ポート%1は開いています。").arg(numberOf(meter)),
-                            title, MessageIcon::Information);
+        dialogs_.messageBox(tr("通信ポート%1は開いています。").arg(numberOf(meter)), title,
+                            MessageIcon::Information);
         return;
     }
     const QString entry =

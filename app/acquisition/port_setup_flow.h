@@ -2,9 +2,9 @@
 // operator when an open meter's connection is lost.
 #pragma once
 
-#include "comm_control.h"
-#include "dialogs.h"
-#include "meter.h"
+#include "acquisition/meter.h"
+#include "platform/dialogs.h"
+#include "serial/comm_control.h"
 
 #include <QCoreApplication>
 #include <QString>

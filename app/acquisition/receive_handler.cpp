@@ -1,10 +1,10 @@
-#include "receive_handler.h"
+#include "acquisition/receive_handler.h"
 
-#include "comm_control.h"
-#include "frame_decoder.h"
-#include "function_captions.h"
-#include "live_display.h"
-#include "number_text.h"
+#include "acquisition/frame_decoder.h"
+#include "acquisition/function_captions.h"
+#include "acquisition/live_display.h"
+#include "serial/comm_control.h"
+#include "text/number_text.h"
 
 #include <QCoreApplication>
 

@@ -2,8 +2,8 @@
 // boundaries, decodes every accepted frame and shows the reading.
 #pragma once
 
-#include "meter.h"
-#include "meter_slot.h"
+#include "acquisition/meter.h"
+#include "acquisition/meter_slot.h"
 
 #include <QString>
 #include <functional>

@@ -1,9 +1,9 @@
-#include "auxiliary_windows.h"
+#include "main_window/auxiliary_windows.h"
 
-#include "measure_window.h"
+#include "main_window/measure_window.h"
+#include "measurement/ymax_handler.h"
+#include "platform/window_placement.h"
 #include "ui_measure_window.h"
-#include "window_placement.h"
-#include "ymax_handler.h"
 
 #include <QPushButton>
 

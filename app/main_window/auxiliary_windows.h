@@ -3,9 +3,9 @@
 // window frmSecond and the axis-maximum dialog frmYmax, with the buttons that show them.
 #pragma once
 
-#include "second_form.h"
-#include "secondary_window.h"
-#include "ymax_form.h"
+#include "measurement/second_form.h"
+#include "measurement/ymax_form.h"
+#include "platform/secondary_window.h"
 
 #include <QObject>
 

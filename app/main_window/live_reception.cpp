@@ -1,8 +1,8 @@
-#include "live_reception.h"
+#include "main_window/live_reception.h"
 
-#include "comm_control.h"
-#include "interval_timer.h"
-#include "program_state.h"
+#include "main_window/program_state.h"
+#include "platform/interval_timer.h"
+#include "serial/comm_control.h"
 
 namespace pelmora {
 
@@ -12,17 +12,18 @@ LiveReception::LiveReception(CommControl& MSComm1, CommControl& MSComm2, Program
     : QObject(parent), display_(ui, windows), silence_(display_, [this] { power_.withdraw(); }),
       // Timer2 keeps its current second when the same period is set again, as it is with
       // every reading of meter 2.
-      power_(state.slot(Meter::One), state.slot(Meter::Two), display_, state.power,
-             state.energyTotal, [&Timer2](int milliseconds) { Timer2.setInterval(milliseconds); },
-             [this] { return silence_.anySilent(); }),
-      handlers_{ReceiveHandler(Meter::One, MSComm1, decoder_, state.slot(Meter::One), display_,
-                               [this] { silence_.heard(Meter::One); }),
-                // Only meter 2's readings run the power step.
-                ReceiveHandler(Meter::Two, MSComm2, decoder_, state.slot(Meter::Two), display_,
-                               [this] {
-                                   silence_.heard(Meter::Two);
-                                   power_.powerStep();
-                               })}
+      power_(
+          state.slot(Meter::One), state.slot(Meter::Two), display_, state.power, state.energyTotal,
+          [&Timer2](int milliseconds) { Timer2.setInterval(milliseconds); },
+          [this] { return silence_.anySilent(); }),
+      handlers_{
+          ReceiveHandler(Meter::One, MSComm1, decoder_, state.slot(Meter::One), display_,
+                         [this] { silence_.heard(Meter::One); }),
+          // Only meter 2's readings run the power step.
+          ReceiveHandler(Meter::Two, MSComm2, decoder_, state.slot(Meter::Two), display_, [this] {
+              silence_.heard(Meter::Two);
+              power_.powerStep();
+          })}
 {
     ReceiveHandler& meter1 = handlers_[indexOf(Meter::One)];
     ReceiveHandler& meter2 = handlers_[indexOf(Meter::Two)];

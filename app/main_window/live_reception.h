@@ -3,11 +3,11 @@
 // timer Timer2, and the watch for a meter that stops sending.
 #pragma once
 
-#include "component_frame_decoder.h"
-#include "live_power.h"
-#include "measure_live_display.h"
-#include "meter_silence.h"
-#include "receive_handler.h"
+#include "acquisition/component_frame_decoder.h"
+#include "acquisition/live_power.h"
+#include "acquisition/meter_silence.h"
+#include "acquisition/receive_handler.h"
+#include "main_window/measure_live_display.h"
 
 #include <QObject>
 #include <array>

@@ -1,12 +1,12 @@
-#include "measure_controller.h"
+#include "main_window/measure_controller.h"
 
-#include "enter_presses_button.h"
-#include "hold.h"
-#include "line_settings.h"
+#include "acquisition/line_settings.h"
+#include "main_window/title_window.h"
+#include "measurement/picture_box.h"
+#include "platform/enter_presses_button.h"
+#include "platform/hold.h"
+#include "platform/window_placement.h"
 #include "ui_measure_window.h"
-#include "picture_box.h"
-#include "title_window.h"
-#include "window_placement.h"
 
 #include <QCoreApplication>
 #include <QPushButton>

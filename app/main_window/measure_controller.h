@@ -2,16 +2,16 @@
 // state and controls that the other handlers (serial, graphs, runs) work on.
 #pragma once
 
-#include "auxiliary_windows.h"
-#include "comm_control.h"
-#include "dialogs.h"
-#include "graph.h"
-#include "interval_timer.h"
-#include "live_reception.h"
-#include "measure_window.h"
-#include "port_setup_flow.h"
-#include "program_state.h"
-#include "timed_run.h"
+#include "acquisition/port_setup_flow.h"
+#include "main_window/auxiliary_windows.h"
+#include "main_window/live_reception.h"
+#include "main_window/measure_window.h"
+#include "main_window/program_state.h"
+#include "main_window/timed_run.h"
+#include "measurement/graph.h"
+#include "platform/dialogs.h"
+#include "platform/interval_timer.h"
+#include "serial/comm_control.h"
 
 #include <QObject>
 #include <array>

@@ -1,6 +1,6 @@
-#include "measure_live_display.h"
+#include "main_window/measure_live_display.h"
 
-#include "auxiliary_windows.h"
+#include "main_window/auxiliary_windows.h"
 #include "ui_measure_window.h"
 
 #include <QLabel>
@@ -12,13 +12,32 @@
 namespace pelmora {
 
 MeasureLiveDisplay::MeasureLiveDisplay(Ui::frmMeasure& ui, AuxiliaryWindows& windows)
-    : ui_(ui), windows_(windows),
-      meters_{{{ui.txtValue1, ui.lblData1, ui.lblUnit1, 0, ui.lblGraph1YLabel, ui.lblGraph3XLabel,
-                &SecondForm::txtData1Name, &YmaxForm::lblGraph1Name, &YmaxForm::lblGraph1Unit,
-                {}, {}, {}, false},
-               {ui.txtValue2, ui.lblData2, ui.lblUnit2, 1, ui.lblGraph2YLabel, ui.lblGraph3YLabel,
-                &SecondForm::txtData2Name, &YmaxForm::lblGraph2Name, &YmaxForm::lblGraph2Unit,
-                {}, {}, {}, false}}}
+    : ui_(ui), windows_(windows), meters_{{{ui.txtValue1,
+                                            ui.lblData1,
+                                            ui.lblUnit1,
+                                            0,
+                                            ui.lblGraph1YLabel,
+                                            ui.lblGraph3XLabel,
+                                            &SecondForm::txtData1Name,
+                                            &YmaxForm::lblGraph1Name,
+                                            &YmaxForm::lblGraph1Unit,
+                                            {},
+                                            {},
+                                            {},
+                                            false},
+                                           {ui.txtValue2,
+                                            ui.lblData2,
+                                            ui.lblUnit2,
+                                            1,
+                                            ui.lblGraph2YLabel,
+                                            ui.lblGraph3YLabel,
+                                            &SecondForm::txtData2Name,
+                                            &YmaxForm::lblGraph2Name,
+                                            &YmaxForm::lblGraph2Unit,
+                                            {},
+                                            {},
+                                            {},
+                                            false}}}
 {}
 
 void MeasureLiveDisplay::showValue(Meter meter, const QString& text)
@@ -70,7 +89,8 @@ void MeasureLiveDisplay::showSilence(Meter meter, int secondsAgo)
         c.silent = true;
         // Only the text colour is set; everything else stays inherited from the window.
         QPalette greyed;
-        greyed.setColor(QPalette::Text, c.value->palette().color(QPalette::Disabled, QPalette::Text));
+        greyed.setColor(QPalette::Text,
+                        c.value->palette().color(QPalette::Disabled, QPalette::Text));
         c.value->setPalette(greyed);
     }
     c.value->setToolTip(tr("最後の値は %1 秒前に受信しました。").arg(secondsAgo));

@@ -2,7 +2,7 @@
 // into one of those creates it, hidden, at its first use.
 #pragma once
 
-#include "live_display.h"
+#include "acquisition/live_display.h"
 
 #include <QCoreApplication>
 #include <QString>

@@ -1,4 +1,4 @@
-#include "measure_window.h"
+#include "main_window/measure_window.h"
 
 #include "ui_measure_window.h"
 

@@ -1,8 +1,8 @@
 // The program's state, owned by the main window for the life of the process.
 #pragma once
 
-#include "meter.h"
-#include "meter_slot.h"
+#include "acquisition/meter.h"
+#include "acquisition/meter_slot.h"
 
 #include <QString>
 #include <array>

@@ -1,9 +1,9 @@
-#include "timed_run.h"
+#include "main_window/timed_run.h"
 
-#include "dialogs.h"
-#include "graph.h"
-#include "interval_timer.h"
-#include "number_text.h"
+#include "measurement/graph.h"
+#include "platform/dialogs.h"
+#include "platform/interval_timer.h"
+#include "text/number_text.h"
 
 #include <QLabel>
 #include <QLineEdit>

@@ -3,11 +3,11 @@
 // down; the last tick fills and shows the result window.
 #pragma once
 
-#include "linked_per_second_lists.h"
-#include "program_state.h"
-#include "result_form.h"
-#include "result_handler.h"
-#include "secondary_window.h"
+#include "main_window/program_state.h"
+#include "measurement/linked_per_second_lists.h"
+#include "measurement/result_form.h"
+#include "measurement/result_handler.h"
+#include "platform/secondary_window.h"
 
 #include <QObject>
 #include <cstdint>

@@ -1,4 +1,4 @@
-#include "title_window.h"
+#include "main_window/title_window.h"
 
 #include <QCloseEvent>
 

@@ -1,7 +1,7 @@
-#include "graph.h"
+#include "measurement/graph.h"
 
-#include "number_text.h"
-#include "picture_box.h"
+#include "measurement/picture_box.h"
+#include "text/number_text.h"
 
 #include <QColor>
 #include <QLineEdit>

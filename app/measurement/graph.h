@@ -3,7 +3,7 @@
 // one point per tick, drawing only the new segment and two markers.
 #pragma once
 
-#include "graph_axes.h"
+#include "measurement/graph_axes.h"
 
 #include <QObject>
 

@@ -1,4 +1,4 @@
-#include "linked_per_second_lists.h"
+#include "measurement/linked_per_second_lists.h"
 
 namespace pelmora {
 

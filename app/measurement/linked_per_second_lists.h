@@ -4,7 +4,7 @@
 // writes go nowhere.
 #pragma once
 
-#include "per_second_lists.h"
+#include "measurement/per_second_lists.h"
 
 #include <functional>
 

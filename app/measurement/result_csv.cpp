@@ -1,6 +1,6 @@
-#include "result_csv.h"
+#include "measurement/result_csv.h"
 
-#include "per_second_lists.h"
+#include "measurement/per_second_lists.h"
 
 #include <algorithm>
 

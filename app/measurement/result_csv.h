@@ -1,8 +1,8 @@
 // The result file of a run: its name, its lines and the save onto the desktop.
 #pragma once
 
-#include "csv_file.h"
-#include "result_texts.h"
+#include "measurement/result_texts.h"
+#include "text/csv_file.h"
 
 #include <QDate>
 #include <QDateTime>

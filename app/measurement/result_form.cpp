@@ -1,4 +1,4 @@
-#include "result_form.h"
+#include "measurement/result_form.h"
 
 #include "ui_result_form.h"
 

@@ -2,7 +2,7 @@
 // It only shows; ResultHandler decides what the buttons do.
 #pragma once
 
-#include "result_texts.h"
+#include "measurement/result_texts.h"
 
 #include <QWidget>
 #include <memory>

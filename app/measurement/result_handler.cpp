@@ -1,9 +1,9 @@
-#include "result_handler.h"
+#include "measurement/result_handler.h"
 
-#include "csv_file.h"
-#include "dialogs.h"
-#include "result_csv.h"
-#include "result_form.h"
+#include "measurement/result_csv.h"
+#include "measurement/result_form.h"
+#include "platform/dialogs.h"
+#include "text/csv_file.h"
 
 namespace pelmora {
 

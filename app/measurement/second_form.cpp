@@ -1,4 +1,4 @@
-#include "second_form.h"
+#include "measurement/second_form.h"
 
 #include "ui_second_form.h"
 

@@ -2,7 +2,7 @@
 // second, under their column headers. It only shows; its owner decides what the button does.
 #pragma once
 
-#include "per_second_lists.h"
+#include "measurement/per_second_lists.h"
 
 #include <QWidget>
 #include <memory>

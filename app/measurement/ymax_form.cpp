@@ -1,4 +1,4 @@
-#include "ymax_form.h"
+#include "measurement/ymax_form.h"
 
 #include "ui_ymax_form.h"
 

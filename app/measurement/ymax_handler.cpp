@@ -1,6 +1,6 @@
-#include "ymax_handler.h"
+#include "measurement/ymax_handler.h"
 
-#include "ymax_form.h"
+#include "measurement/ymax_form.h"
 
 #include <QComboBox>
 #include <QLineEdit>

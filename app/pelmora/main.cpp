@@ -1,9 +1,9 @@
+#include "acquisition/component_registration.h"
 #include "com/client.h"
-#include "comm_control_factory.h"
-#include "component_registration.h"
-#include "measure_controller.h"
-#include "qt_dialogs.h"
-#include "window_placement.h"
+#include "main_window/measure_controller.h"
+#include "platform/qt_dialogs.h"
+#include "platform/window_placement.h"
+#include "serial/comm_control_factory.h"
 
 #include <QApplication>
 #include <QCoreApplication>

@@ -1,4 +1,4 @@
-#include "enter_presses_button.h"
+#include "platform/enter_presses_button.h"
 
 #include <QCoreApplication>
 #include <QKeyEvent>
@@ -43,8 +43,8 @@ protected:
 void pressFocusedButtonsWithEnter()
 {
     QCoreApplication* app = QCoreApplication::instance();
-    if (app == nullptr || app->findChild<QObject*>(QLatin1String(kFilterName),
-                                                   Qt::FindDirectChildrenOnly) != nullptr)
+    if (app == nullptr ||
+        app->findChild<QObject*>(QLatin1String(kFilterName), Qt::FindDirectChildrenOnly) != nullptr)
         return;
     app->installEventFilter(new EnterPressesFocusedButton(app));
 }

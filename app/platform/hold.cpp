@@ -1,4 +1,4 @@
-#include "hold.h"
+#include "platform/hold.h"
 
 #include <algorithm>
 #include <thread>

@@ -1,4 +1,4 @@
-#include "japanese_fonts.h"
+#include "platform/japanese_fonts.h"
 
 namespace pelmora {
 

@@ -2,7 +2,7 @@
 // events and timer ticks keep being handled while it is open.
 #pragma once
 
-#include "dialogs.h"
+#include "platform/dialogs.h"
 
 #include <QCoreApplication>
 #include <QPointer>

@@ -1,6 +1,6 @@
-#include "window_placement.h"
+#include "platform/window_placement.h"
 
-#include "japanese_fonts.h"
+#include "platform/japanese_fonts.h"
 
 #include <QApplication>
 #include <QDeadlineTimer>

@@ -3,10 +3,10 @@
 // with a flood at a hundred times the meters' line rate.
 //   bench_live [--benchmark_filter=...]     (headless unless QT_QPA_PLATFORM says otherwise)
 #include "com/self_registration.h"
-#include "comm_control_factory.h"
-#include "measure_controller.h"
+#include "main_window/measure_controller.h"
 #include "quorvel/frame_encoder.h"
-#include "serial_comm_control.h"
+#include "serial/comm_control_factory.h"
+#include "serial/serial_comm_control.h"
 #include "virtual_port.h"
 
 #include <QCoreApplication>

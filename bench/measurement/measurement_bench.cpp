@@ -1,10 +1,10 @@
 // A run's tick must not slow down as the graphs fill, and saving the longest run must be quick.
 //   BM_Tick/N: the four PlotPoint calls of one tick after N points are on the graphs.
 //   BM_SaveLongestRun: the result file of a 32767-second run, built, encoded and written.
-#include "graph.h"
-#include "per_second_lists.h"
-#include "picture_box.h"
-#include "result_csv.h"
+#include "measurement/graph.h"
+#include "measurement/per_second_lists.h"
+#include "measurement/picture_box.h"
+#include "measurement/result_csv.h"
 
 #include <QFile>
 #include <QLineEdit>

@@ -1,5 +1,5 @@
 // First start: the program registers the component installed beside it when nobody has.
-#include "component_registration.h"
+#include "acquisition/component_registration.h"
 
 #include <QDir>
 #include <QRegularExpression>
@@ -74,11 +74,14 @@ TEST_F(ComponentSetup, AFileThatIsNoComponentIsNamedWithItsFolder)
     EXPECT_FALSE(check.ok);
     const QString folder = QDir::toNativeSeparators(dir.filePath(QStringLiteral("lib")));
     EXPECT_TRUE(check.description.contains(
-        QStringLiteral("部品のファイル「libquorvel.so」(フォルダー「%1」)を登録できません").arg(folder)))
+        QStringLiteral("部品のファイル「libquorvel.so」(フォルダー「%1」)を登録できません")
+            .arg(folder)))
         << check.description.toStdString();
     // Apart from the names of the component, file and folder, nothing English.
     QString rest = check.description;
-    rest.remove(folder).remove(QStringLiteral("libquorvel.so")).remove(QStringLiteral("Quorvel.FtClass1"));
+    rest.remove(folder)
+        .remove(QStringLiteral("libquorvel.so"))
+        .remove(QStringLiteral("Quorvel.FtClass1"));
     rest.remove(QRegularExpression(QStringLiteral("0x[0-9A-F]{8}")));
     EXPECT_FALSE(rest.contains(QRegularExpression(QStringLiteral("[A-Za-z]{2,}"))))
         << check.description.toStdString();

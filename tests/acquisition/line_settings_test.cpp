@@ -1,5 +1,5 @@
 // The start-up line settings: the seven properties in their order, ports left closed.
-#include "line_settings.h"
+#include "acquisition/line_settings.h"
 #include "recording_comm_control.h"
 
 #include <QStringList>
@@ -13,9 +13,9 @@ TEST(LineSettings, SevenPropertiesInTheirOrderAndNothingElse)
     QStringList calls;
     test::RecordingCommControl c(calls);
     EXPECT_TRUE(configureLineSettings(c).ok);
-    EXPECT_EQ(calls, (QStringList{"InputLen=14", "RThreshold=14", "InputMode=binary",
-                                  "NullDiscard=1", "Handshaking=none", "Settings=2400,N,8,1",
-                                  "RTSEnable=1"}));
+    EXPECT_EQ(calls,
+              (QStringList{"InputLen=14", "RThreshold=14", "InputMode=binary", "NullDiscard=1",
+                           "Handshaking=none", "Settings=2400,N,8,1", "RTSEnable=1"}));
 }
 
 } // namespace

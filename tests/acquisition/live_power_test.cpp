@@ -1,7 +1,7 @@
 // Power from the two meters, the energy summed from the shown power, and meters that stop
 // sending (on a clock the test moves).
-#include "live_power.h"
-#include "meter_silence.h"
+#include "acquisition/live_power.h"
+#include "acquisition/meter_silence.h"
 #include "reception_fixture.h"
 
 #include <gtest/gtest.h>
@@ -48,10 +48,15 @@ protected:
     qint64 now = 0;
     // Wired as the main window wires them.
     MeterSilence silence{display, [this] { live.withdraw(); }, [this] { return now; }};
-    LivePower live{slot1, slot2, display, power, energy, [this](int ms) { periods.push_back(ms); },
+    LivePower live{slot1,
+                   slot2,
+                   display,
+                   power,
+                   energy,
+                   [this](int ms) { periods.push_back(ms); },
                    [this] { return silence.anySilent(); }};
-    ReceiveHandler meter1{Meter::One, port1, decoder, slot1, display,
-                          [this] { silence.heard(Meter::One); }};
+    ReceiveHandler meter1{Meter::One, port1,   decoder,
+                          slot1,      display, [this] { silence.heard(Meter::One); }};
     ReceiveHandler meter2{Meter::Two, port2, decoder, slot2, display, [this] {
                               silence.heard(Meter::Two);
                               live.powerStep();

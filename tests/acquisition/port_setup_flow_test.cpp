@@ -1,10 +1,10 @@
 // The port button on virtual meter ports, with scripted boxes.
-#include "comm_control_factory.h"
+#include "acquisition/line_settings.h"
+#include "acquisition/port_setup_flow.h"
 #include "fake_comm_control.h"
-#include "line_settings.h"
-#include "port_setup_flow.h"
 #include "pty_fixture.h"
 #include "scripted_dialogs.h"
+#include "serial/comm_control_factory.h"
 
 #include <QSignalSpy>
 #include <optional>
@@ -87,7 +87,9 @@ protected:
     {
         const QString link = portDir() + QStringLiteral("/COM%1").arg(port);
         EXPECT_EQ(::symlink("/nonexistent/tty", link.toUtf8().constData()), 0);
-        return QStringLiteral("COM%1 (%2 -> /nonexistent/tty): 装置が見つかりません。").arg(port).arg(link);
+        return QStringLiteral("COM%1 (%2 -> /nonexistent/tty): 装置が見つかりません。")
+            .arg(port)
+            .arg(link);
     }
 
     std::vector<std::unique_ptr<metersim::VirtualPort>> meters_;
@@ -104,17 +106,26 @@ TEST_F(PortSetupFlowTest, EntriesForPort1)
         int opensPort;                // 0: the range message, port left closed
     };
     const Case cases[] = {
-        {QStringLiteral("1"), 1},     {QStringLiteral("15"), 15},
-        {QStringLiteral("0"), 0},     {QStringLiteral("16"), 0},
-        {QStringLiteral("-3"), 0},    {QStringLiteral("abc"), 0},
-        {QStringLiteral(""), 0},      {std::nullopt, 0},
-        {QStringLiteral("2.5"), 2},   {QStringLiteral("3.5"), 4},
-        {QStringLiteral("15.2"), 15}, {QStringLiteral(" 4 "), 4},
+        {QStringLiteral("1"), 1},
+        {QStringLiteral("15"), 15},
+        {QStringLiteral("0"), 0},
+        {QStringLiteral("16"), 0},
+        {QStringLiteral("-3"), 0},
+        {QStringLiteral("abc"), 0},
+        {QStringLiteral(""), 0},
+        {std::nullopt, 0},
+        {QStringLiteral("2.5"), 2},
+        {QStringLiteral("3.5"), 4},
+        {QStringLiteral("15.2"), 15},
+        {QStringLiteral(" 4 "), 4},
         {QStringLiteral("１"), 0},
         // Numbers that pass 0 < n < 16 but round to 0 or 16 name no port either.
-        {QStringLiteral("0.4"), 0},   {QStringLiteral("0.5"), 0},
-        {QStringLiteral("15.5"), 0},  {QStringLiteral("15.9"), 0},
-        {QStringLiteral("0.6"), 1},   {QStringLiteral("4.5"), 4},
+        {QStringLiteral("0.4"), 0},
+        {QStringLiteral("0.5"), 0},
+        {QStringLiteral("15.5"), 0},
+        {QStringLiteral("15.9"), 0},
+        {QStringLiteral("0.6"), 1},
+        {QStringLiteral("4.5"), 4},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.entry ? c.entry->toStdString() : std::string("(cancel)"));

@@ -1,12 +1,12 @@
 // A meter's port, decoder and display in memory, wired as the program wires them.
 #pragma once
 
+#include "acquisition/frame_decoder.h"
+#include "acquisition/live_display.h"
+#include "acquisition/receive_handler.h"
 #include "fake_comm_control.h"
-#include "frame_decoder.h"
-#include "live_display.h"
 #include "quorvel/decode.h"
 #include "quorvel/frame_builder.h"
-#include "receive_handler.h"
 
 #include <array>
 #include <map>

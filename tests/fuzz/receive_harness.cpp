@@ -1,15 +1,15 @@
 #include "receive_harness.h"
 
-#include "component_frame_decoder.h"
+#include "acquisition/component_frame_decoder.h"
+#include "acquisition/function_captions.h"
+#include "acquisition/live_display.h"
+#include "acquisition/meter_slot.h"
+#include "acquisition/receive_handler.h"
 #include "fake_comm_control.h"
-#include "function_captions.h"
 #include "fuzz_check.h"
-#include "live_display.h"
-#include "meter_slot.h"
-#include "number_text.h"
 #include "quorvel/decode.h"
 #include "quorvel/frame_builder.h"
-#include "receive_handler.h"
+#include "text/number_text.h"
 
 #include <algorithm>
 #include <optional>

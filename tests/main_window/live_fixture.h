@@ -4,12 +4,12 @@
 #pragma once
 
 #include "com/self_registration.h"
-#include "comm_control_factory.h"
-#include "measure_controller.h"
+#include "main_window/measure_controller.h"
 #include "measure_window_access.h"
 #include "pty_fixture.h"
 #include "quorvel/frame_encoder.h"
 #include "scripted_dialogs.h"
+#include "serial/comm_control_factory.h"
 #include "temporary_registry.h"
 
 #include <QLabel>

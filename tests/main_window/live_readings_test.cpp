@@ -2,8 +2,8 @@
 // through the serial controls, the receive handlers and the registered component to the
 // values, captions, power and energy of the main window.
 #include "live_fixture.h"
-#include "number_text.h"
-#include "serial_comm_control.h"
+#include "serial/serial_comm_control.h"
+#include "text/number_text.h"
 
 #include <QElapsedTimer>
 #include <QFileInfo>
@@ -224,16 +224,19 @@ protected:
         auto sim = std::make_unique<QProcess>();
         sim->start(QStringLiteral(METER_SIM_PATH),
                    {QStringLiteral("--port-dir"), portDir(), QStringLiteral("--meter"),
-                    QString::number(port), QStringLiteral("--function"), QString::fromUtf8(function),
-                    QStringLiteral("--constant"), QString::fromUtf8(value),
-                    QStringLiteral("--interval"), QStringLiteral("100")});
+                    QString::number(port), QStringLiteral("--function"),
+                    QString::fromUtf8(function), QStringLiteral("--constant"),
+                    QString::fromUtf8(value), QStringLiteral("--interval"), QStringLiteral("100")});
         ASSERT_TRUE(sim->waitForStarted(5000));
         const QString link = portDir() + QStringLiteral("/COM%1").arg(port);
         ASSERT_TRUE(waitFor([&] { return QFileInfo(link).isSymLink(); }));
         sims.push_back(std::move(sim));
     }
 
-    void signal(int meter, int sig) { ::kill(static_cast<pid_t>(sims[meter - 1]->processId()), sig); }
+    void signal(int meter, int sig)
+    {
+        ::kill(static_cast<pid_t>(sims[meter - 1]->processId()), sig);
+    }
 
     std::vector<std::unique_ptr<QProcess>> sims;
 };
@@ -290,8 +293,9 @@ TEST_F(UnregisteredComponent, EveryFrameIsDroppedAndTheValueSaysWhy)
     const QString tip = ui().txtValue1->toolTip();
     EXPECT_TRUE(tip.startsWith(QStringLiteral("受信できなかったフレーム: 1 (")))
         << tip.toStdString();
-    EXPECT_EQ(tip, QStringLiteral("受信できなかったフレーム: 1 (部品「Quorvel.FtClass1」が登録されて"
-                                  "いません(エラー 0x80070002))"));
+    EXPECT_EQ(tip,
+              QStringLiteral("受信できなかったフレーム: 1 (部品「Quorvel.FtClass1」が登録されて"
+                             "いません(エラー 0x80070002))"));
 
     send(*meter2, meterFrame("DmA", 250));
     ASSERT_TRUE(waitFor([&] { return !ui().txtValue2->toolTip().isEmpty(); }));

@@ -1,4 +1,4 @@
-#include "measure_controller.h"
+#include "main_window/measure_controller.h"
 #include "measure_window_access.h"
 #include "recording_comm_control.h"
 #include "scripted_dialogs.h"
@@ -92,8 +92,14 @@ protected:
         log.clear();
     }
 
-    RecordingCommControl& fake1() { return static_cast<RecordingCommControl&>(controller->MSComm1()); }
-    RecordingCommControl& fake2() { return static_cast<RecordingCommControl&>(controller->MSComm2()); }
+    RecordingCommControl& fake1()
+    {
+        return static_cast<RecordingCommControl&>(controller->MSComm1());
+    }
+    RecordingCommControl& fake2()
+    {
+        return static_cast<RecordingCommControl&>(controller->MSComm2());
+    }
 
     QStringList log; // calls on the serial controls, and the end
     QStringList steps;
@@ -270,8 +276,8 @@ TEST(TitleHold, SplashStaysUpMoreThanThreeSecondsWithoutHandlingEvents)
     MeasureController::Options options;
     options.endProgram = [] {};
     MeasureController controller(
-        [&log](QObject* parent) { return std::make_unique<RecordingCommControl>(log, parent); }, dialogs,
-        std::move(options));
+        [&log](QObject* parent) { return std::make_unique<RecordingCommControl>(log, parent); },
+        dialogs, std::move(options));
 
     Sentinel sentinel;
     bool paintedBeforeClose = false;

@@ -1,7 +1,7 @@
 #include "accessible_texts.h"
-#include "measure_window.h"
+#include "main_window/measure_window.h"
 #include "measure_window_access.h"
-#include "window_placement.h"
+#include "platform/window_placement.h"
 
 #include <QLabel>
 #include <QLineEdit>

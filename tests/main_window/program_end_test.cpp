@@ -1,8 +1,8 @@
 // The real end, once: Yes in a real box leaves the event loop at once; another open window
 // gets no close handling and its ports are closed first.
-#include "measure_controller.h"
+#include "main_window/measure_controller.h"
 #include "measure_window_access.h"
-#include "qt_dialogs.h"
+#include "platform/qt_dialogs.h"
 #include "recording_comm_control.h"
 
 #include <QAbstractButton>
@@ -37,8 +37,8 @@ TEST(ProgramEnd, YesInTheRealBoxLeavesTheEventLoopWithoutClosingOtherWindows)
     pelmora::MeasureController::Options options;
     options.holdTitle = [] {};
     pelmora::MeasureController controller(
-        [&log](QObject* parent) { return std::make_unique<RecordingCommControl>(log, parent); }, dialogs,
-        std::move(options));
+        [&log](QObject* parent) { return std::make_unique<RecordingCommControl>(log, parent); },
+        dialogs, std::move(options));
     controller.startUp();
     log.clear(); // the line settings of start-up
     static_cast<RecordingCommControl&>(controller.MSComm1()).open = true;

@@ -1,11 +1,11 @@
 #include "fake_per_second_lists.h"
-#include "graph.h"
-#include "measure_controller.h"
+#include "main_window/measure_controller.h"
 #include "measure_window_access.h"
+#include "measurement/graph.h"
+#include "measurement/picture_box.h"
+#include "measurement/result_form.h"
 #include "quiet_controller.h"
-#include "picture_box.h"
 #include "recording_comm_control.h"
-#include "result_form.h"
 #include "scripted_dialogs.h"
 
 #include <QApplication>

@@ -1,6 +1,6 @@
 #include "accessible_texts.h"
-#include "title_window.h"
-#include "window_placement.h"
+#include "main_window/title_window.h"
+#include "platform/window_placement.h"
 
 #include <QLabel>
 #include <gtest/gtest.h>

@@ -1,9 +1,9 @@
 // The program's windows as a teacher operates them with the keyboard and hears them through a
 // screen reader: Enter on the focused button, typing into the axis-maximum boxes, and what
 // each control announces.
+#include "main_window/title_window.h"
 #include "quiet_controller.h"
 #include "scripted_dialogs.h"
-#include "title_window.h"
 
 #include <QAccessible>
 #include <QApplication>
@@ -156,7 +156,8 @@ TEST_F(WindowsInUse, NoButtonIsADefaultThatEnterPressesFromElsewhere)
     press(Qt::Key_Return, Qt::ControlModifier);
 
     for (std::size_t i = 0; i < spies.size(); ++i)
-        EXPECT_EQ(spies[i]->count(), 0) << buttons[static_cast<qsizetype>(i)]->objectName().toStdString();
+        EXPECT_EQ(spies[i]->count(), 0)
+            << buttons[static_cast<qsizetype>(i)]->objectName().toStdString();
     EXPECT_TRUE(dialogs.shown().empty());
 }
 
@@ -171,9 +172,9 @@ TEST_F(WindowsInUse, TheAxisMaximaKeepExactlyWhatWasTyped)
     for (const Row& r : rows) {
         SCOPED_TRACE(r.graph1.toStdString());
         control<QPushButton>("frmMeasure", "cmdYchange").click();
-        for (const auto& [name, typed] : {std::pair{"cboYmax1", r.graph1},
-                                          std::pair{"cboYmax2", r.graph2},
-                                          std::pair{"cboYmax", r.power}}) {
+        for (const auto& [name, typed] :
+             {std::pair{"cboYmax1", r.graph1}, std::pair{"cboYmax2", r.graph2},
+              std::pair{"cboYmax", r.power}}) {
             auto& combo = control<QComboBox>("frmYmax", name);
             focus(combo);
             combo.lineEdit()->selectAll();
@@ -183,12 +184,11 @@ TEST_F(WindowsInUse, TheAxisMaximaKeepExactlyWhatWasTyped)
             EXPECT_EQ(combo.count(), 1000) << name << ": the choices stay 1000 to 1";
         }
         control<QPushButton>("frmYmax", "cmdOK").click();
-        const QStringList axes = {
-            control<QLineEdit>("frmMeasure", "txtYmax1").text(),
-            control<QLineEdit>("frmMeasure", "txtYmax2").text(),
-            control<QLineEdit>("frmMeasure", "txtYmax").text(),
-            control<QLineEdit>("frmMeasure", "txtXmax3").text(),
-            control<QLineEdit>("frmMeasure", "txtYmax3").text()};
+        const QStringList axes = {control<QLineEdit>("frmMeasure", "txtYmax1").text(),
+                                  control<QLineEdit>("frmMeasure", "txtYmax2").text(),
+                                  control<QLineEdit>("frmMeasure", "txtYmax").text(),
+                                  control<QLineEdit>("frmMeasure", "txtXmax3").text(),
+                                  control<QLineEdit>("frmMeasure", "txtYmax3").text()};
         EXPECT_EQ(axes, QStringList({r.graph1, r.graph2, r.power, r.graph1, r.graph2}));
     }
 }
@@ -250,8 +250,10 @@ TEST_F(WindowsInUse, LabelsAndButtonsAreReadAsShownTextBoxesSayWhatTheyHold)
     EXPECT_EQ(buttons, 10);
     EXPECT_GT(boxes, 25);
     EXPECT_EQ(spoken(control<QLabel>("frmMeasure", "lblData1")), QStringLiteral("電\u3000圧"));
-    EXPECT_EQ(spoken(control<QLineEdit>("frmMeasure", "txtValue1")), QStringLiteral("メーター1の値"));
-    EXPECT_EQ(spoken(control<QPushButton>("frmMeasure", "cmdMeasure")), QStringLiteral("測\u3000定"));
+    EXPECT_EQ(spoken(control<QLineEdit>("frmMeasure", "txtValue1")),
+              QStringLiteral("メーター1の値"));
+    EXPECT_EQ(spoken(control<QPushButton>("frmMeasure", "cmdMeasure")),
+              QStringLiteral("測\u3000定"));
 }
 
 // Records what the program tells assistive technology, with the platform's accessibility on
@@ -287,7 +289,8 @@ private:
         if (event->type() != QAccessible::NameChanged && event->type() != QAccessible::ValueChanged)
             return;
         QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(event->object());
-        instance_->changes_[event->object()] << (iface ? iface->text(QAccessible::Name) : QString());
+        instance_->changes_[event->object()]
+            << (iface ? iface->text(QAccessible::Name) : QString());
     }
 
     static inline AccessibilityEvents* instance_ = nullptr;

@@ -1,9 +1,9 @@
 // The per-second values window and the axis-maximum dialog on their own: what they hold when
 // created, the lists as the run and the save use them, and the dialog's load handling.
 #include "accessible_texts.h"
-#include "second_form.h"
-#include "ymax_form.h"
-#include "ymax_handler.h"
+#include "measurement/second_form.h"
+#include "measurement/ymax_form.h"
+#include "measurement/ymax_handler.h"
 
 #include <QComboBox>
 #include <QLabel>

@@ -1,5 +1,5 @@
-#include "graph.h"
-#include "picture_box.h"
+#include "measurement/graph.h"
+#include "measurement/picture_box.h"
 
 #include <QLineEdit>
 #include <gtest/gtest.h>

@@ -1,5 +1,5 @@
 #include "fake_per_second_lists.h"
-#include "result_csv.h"
+#include "measurement/result_csv.h"
 
 #include <QDir>
 #include <QFile>
@@ -214,11 +214,12 @@ TEST_F(ResultCsv, AFailedWriteRemovesItsPartialFile)
 
     EXPECT_FALSE(saved.ok());
     // In Japanese, naming the folder and the file.
-    EXPECT_EQ(saved.error,
-              QStringLiteral("フォルダー「%1」のファイル「Sample_20069211459.csv」に書き込めません。"
-                             "ディスクがいっぱいか、取り外された可能性があります。"
-                             "書きかけのファイルは消しました。")
-                  .arg(QDir::toNativeSeparators(desktop.path())));
+    EXPECT_EQ(
+        saved.error,
+        QStringLiteral("フォルダー「%1」のファイル「Sample_20069211459.csv」に書き込めません。"
+                       "ディスクがいっぱいか、取り外された可能性があります。"
+                       "書きかけのファイルは消しました。")
+            .arg(QDir::toNativeSeparators(desktop.path())));
     EXPECT_EQ(saved.path, desktop.filePath("Sample_20069211459.csv"));
     EXPECT_EQ(filesIn(desktop.path()), QStringList());
 }

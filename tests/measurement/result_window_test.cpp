@@ -1,7 +1,7 @@
 #include "accessible_texts.h"
 #include "fake_per_second_lists.h"
-#include "result_form.h"
-#include "result_handler.h"
+#include "measurement/result_form.h"
+#include "measurement/result_handler.h"
 #include "scripted_dialogs.h"
 
 #include <QApplication>

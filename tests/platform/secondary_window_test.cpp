@@ -1,4 +1,4 @@
-#include "secondary_window.h"
+#include "platform/secondary_window.h"
 
 #include <QCoreApplication>
 #include <QEvent>

@@ -2,7 +2,7 @@
 // communication event is raised while at least RThreshold bytes wait, as the real one does.
 #pragma once
 
-#include "comm_control.h"
+#include "serial/comm_control.h"
 
 #include <vector>
 

@@ -1,7 +1,7 @@
 // Per-second lists held in memory, standing in for the per-second window.
 #pragma once
 
-#include "per_second_lists.h"
+#include "measurement/per_second_lists.h"
 
 #include <vector>
 

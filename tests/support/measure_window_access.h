@@ -1,8 +1,8 @@
 // The main window's controls, for tests that press and read them as the operator would.
 #pragma once
 
-#include "measure_controller.h"
-#include "measure_window.h"
+#include "main_window/measure_controller.h"
+#include "main_window/measure_window.h"
 #include "ui_measure_window.h"
 
 namespace pelmora::test {

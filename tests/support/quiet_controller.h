@@ -2,8 +2,8 @@
 // thread and whose end does not leave the event loop; not started yet.
 #pragma once
 
+#include "main_window/measure_controller.h"
 #include "recording_comm_control.h"
-#include "measure_controller.h"
 
 #include <memory>
 

@@ -1,7 +1,7 @@
 // A serial control that only writes down what is asked of it, property by property.
 #pragma once
 
-#include "comm_control.h"
+#include "serial/comm_control.h"
 
 #include <QStringList>
 #include <cstddef>

@@ -1,11 +1,10 @@
 // A Dialogs that answers from a script and records every box it was asked to show.
 #pragma once
 
-#include "dialogs.h"
+#include "platform/dialogs.h"
 
 #include <QString>
 #include <QStringList>
-
 #include <deque>
 #include <functional>
 #include <optional>

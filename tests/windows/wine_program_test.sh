@@ -16,7 +16,7 @@ set -euo pipefail
 windows_build=$1 meter_sim=$2 linux_driver=$3
 dist=$windows_build/dist
 driver_exe=$windows_build/tools/soak-driver/pelmora-run-driver.exe
-serial_tests=$windows_build/tests/windows_serial/win32_serial_tests.exe
+serial_tests=$windows_build/tests/serial/win32_serial_tests.exe
 
 if ! command -v wine >/dev/null || ! command -v wineserver >/dev/null; then
   echo "SKIP: Wine is not installed (scripts/test installs it)"

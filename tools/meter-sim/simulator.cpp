@@ -1,6 +1,6 @@
 #include "simulator.h"
 
-#include "port_resolver.h"
+#include "serial/port_resolver.h"
 #include "simulated_meter.h"
 
 #include <algorithm>

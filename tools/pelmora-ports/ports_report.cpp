@@ -1,6 +1,6 @@
 #include "ports_report.h"
 
-#include "port_resolver.h"
+#include "serial/port_resolver.h"
 
 #include <algorithm>
 #include <sstream>

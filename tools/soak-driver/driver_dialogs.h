@@ -2,7 +2,7 @@
 // the run-time prompt the run time; message boxes are recorded and take their default.
 #pragma once
 
-#include "dialogs.h"
+#include "platform/dialogs.h"
 
 #include <QJsonArray>
 #include <QString>

@@ -5,10 +5,10 @@
 // the longest time without a new reading on each meter, and every pause in the readings longer
 // than three frames with its wall-clock times (to be laid beside meter-sim's fault log).
 //   soak-driver --seconds N [--run-seconds T] [--expect1 V,...] [--expect2 V,...]
-#include "comm_control_factory.h"
 #include "driver_dialogs.h"
-#include "measure_controller.h"
-#include "number_text.h"
+#include "main_window/measure_controller.h"
+#include "serial/comm_control_factory.h"
+#include "text/number_text.h"
 
 #include <QApplication>
 #include <QDateTime>
@@ -164,10 +164,9 @@ int main(int argc, char** argv)
     clock.start();
     for (const pelmora::Meter meter : pelmora::bothMeters) {
         const QLineEdit& box = controller.valueBox(meter);
-        QObject::connect(&box, &QLineEdit::textChanged, &box,
-                         [&, meter](const QString& text) {
-                             boxes[pelmora::indexOf(meter)].shown(text);
-                         });
+        QObject::connect(&box, &QLineEdit::textChanged, &box, [&, meter](const QString& text) {
+            boxes[pelmora::indexOf(meter)].shown(text);
+        });
     }
 
     controller.pressPortSet();

@@ -5,11 +5,11 @@
 // file written; the exit status says whether all of it happened. With SHOT, the main window as
 // it showed the readings goes there as a picture.
 //   pelmora-run-driver OUTPUT_DIR [RUN_SECONDS [SHOT.png]]
+#include "acquisition/component_registration.h"
 #include "com/client.h"
-#include "comm_control_factory.h"
-#include "component_registration.h"
 #include "driver_dialogs.h"
-#include "measure_controller.h"
+#include "main_window/measure_controller.h"
+#include "serial/comm_control_factory.h"
 
 #include <QApplication>
 #include <QDateTime>

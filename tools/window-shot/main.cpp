@@ -1,10 +1,10 @@
 // Renders the main window as it stands after start-up, and the title splash, to PNG files:
 //   pelmora-window-shot OUTPUT_DIR
 // Runs headless (offscreen unless another platform is asked for).
-#include "comm_control_factory.h"
-#include "measure_controller.h"
-#include "title_window.h"
-#include "window_placement.h"
+#include "main_window/measure_controller.h"
+#include "main_window/title_window.h"
+#include "platform/window_placement.h"
+#include "serial/comm_control_factory.h"
 
 #include <QApplication>
 #include <QDir>

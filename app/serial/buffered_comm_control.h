@@ -1,0 +1,78 @@
+// What every serial control over a real port shares, whatever the port: the receive queue and
+// its one event per threshold, the port number and the open/close rules around it, and what a
+// vanished device does (the port closes, one reopen is tried, then connectionLost once).
+#pragma once
+
+#include "serial/comm_control.h"
+#include "serial/comm_receive_queue.h"
+
+namespace pelmora {
+
+class BufferedCommControl : public CommControl
+{
+    Q_OBJECT
+public:
+    static constexpr int MaxPort = 15;
+
+    explicit BufferedCommControl(QObject* parent = nullptr);
+
+    void setInputLen(int bytes) override { queue_.setInputLen(bytes); }
+    void setRThreshold(int bytes) override { queue_.setRThreshold(bytes); }
+    // Input delivers the bytes as received in either mode: the program reads nothing but bytes.
+    void setInputMode(InputMode) override {}
+    void setNullDiscard(bool on) override { queue_.setNullDiscard(on); }
+    CommEvent commEvent() const override { return queue_.commEvent(); }
+    QByteArray input() override { return queue_.take(); }
+    CommResult setCommPort(int port) override;
+    int commPort() const override { return commPort_; }
+    CommResult setPortOpen(bool open) override;
+
+    // The threshold last set.
+    int rThreshold() const { return queue_.rThreshold(); }
+    // Bytes waiting for the handler, including those the port has delivered meanwhile.
+    int inBufferCount() { return queue_.count(); }
+
+protected:
+    // The failure descriptions both platforms give, naming the port ("COM3 (/dev/ttyUSB2)" or
+    // "COM3"), so that the guides can quote one text for each.
+    struct Texts
+    {
+        static QString numberFixedWhileOpen(const QString& port);
+        static QString noSuchPort(int number);
+        static QString alreadyOpen(const QString& port);
+        static QString noDevice(const QString& port);
+        static QString inUseElsewhere(const QString& port);
+        static QString inUseHere(const QString& port);
+        static QString settingsRefused(const QString& port, const SerialSettings& settings);
+        static QString cannotOpen(const QString& port, qulonglong code);
+        static QString stoppedWorking(const QString& port);
+    };
+
+    // Hands whatever the port has delivered meanwhile to received().
+    virtual void pull() = 0;
+    // Opens the device of port commPort(); called only while closed.
+    virtual CommResult openPort() = 0;
+    // Opens the device that was lost once more.
+    virtual CommResult reopen() = 0;
+    virtual void closeDevice() = 0;
+    // How failure descriptions name the port: "COM1 (/dev/ttyUSB0)" of the open device on
+    // Linux, "COM1" on Windows.
+    virtual QString portLabel() const = 0;
+
+    CommReceiveQueue& queue() { return queue_; }
+    void received(QByteArray bytes);
+    // The open device failed: closes it at once; what follows is decided from the event loop,
+    // never inside a handler that happened to read.
+    void deviceLost();
+    bool recovering() const { return recovering_; }
+
+private:
+    void recover(bool giveUp);
+
+    CommReceiveQueue queue_;
+    int commPort_ = 1;
+    bool recovering_ = false;
+    bool reopenedUnproven_ = false; // reopened after a loss and nothing received since
+};
+
+} // namespace pelmora

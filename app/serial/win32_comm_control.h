@@ -1,0 +1,41 @@
+// The serial communications control on Windows: the program's properties over a Win32 serial
+// port, woken by the port's read event through the event loop. COMn is the system's own port.
+#pragma once
+
+#include "serial/buffered_comm_control.h"
+#include "serial/serial_settings.h"
+#include "serial/win32_serial_port.h"
+
+#include <QWinEventNotifier>
+
+namespace pelmora {
+
+class Win32CommControl : public BufferedCommControl
+{
+    Q_OBJECT
+public:
+    explicit Win32CommControl(QObject* parent = nullptr);
+    ~Win32CommControl() override;
+
+    void setHandshaking(Handshaking mode) override;
+    CommResult setSettings(const SerialSettings& settings) override;
+    void setRTSEnable(bool on) override;
+    bool portOpen() const override { return port_.isOpen(); }
+    void setInBufferCount(int count) override;
+
+private:
+    void pull() override;
+    CommResult openPort() override;
+    CommResult reopen() override { return openPort(); }
+    void closeDevice() override;
+    QString portLabel() const override;
+
+    Win32SerialPort port_;
+    QWinEventNotifier notifier_;
+
+    Handshaking handshaking_ = Handshaking::None;
+    SerialSettings settings_;
+    bool rtsEnable_ = false;
+};
+
+} // namespace pelmora

@@ -1,0 +1,97 @@
+#include "text/csv_file.h"
+
+#include "text/shift_jis.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QStandardPaths>
+
+namespace pelmora {
+namespace {
+
+// Enough for every save within one second, yet a bound if the folder is flooded.
+constexpr int kMaxAttempts = 9999;
+
+QString tr(const char* text)
+{
+    return QCoreApplication::translate("CsvFile", text);
+}
+
+QString candidateName(const QString& stem, int attempt)
+{
+    return attempt == 1
+               ? stem + QStringLiteral(".csv")
+               : stem + QLatin1Char('_') + QString::number(attempt) + QStringLiteral(".csv");
+}
+
+bool nameTaken(const QString& path)
+{
+    const QFileInfo info(path);
+    return info.exists() || info.isSymLink();
+}
+
+} // namespace
+
+QString desktopFolder()
+{
+    return QStandardPaths::writableLocation(QStandardPaths::DesktopLocation);
+}
+
+CsvFileResult writeNewCsvFile(const QString& folder, const QString& stem, const QStringList& lines)
+{
+    if (folder.isEmpty())
+        return {{}, tr("デスクトップのフォルダーが分かりません。")};
+    if (!QFileInfo(folder).isDir())
+        return {folder, tr("デスクトップのフォルダー「%1」が見つかりません。")
+                            .arg(QDir::toNativeSeparators(folder))};
+
+    QString text;
+    for (const QString& line : lines)
+        text += line + QStringLiteral("\r\n");
+    QString unencodable;
+    const std::optional<QByteArray> bytes = encodeShiftJis(text, &unencodable);
+    if (!bytes) {
+        const char32_t code =
+            unencodable.size() == 2
+                ? QChar::surrogateToUcs4(unencodable[0], unencodable[1])
+                : (unencodable.isEmpty() ? char32_t(0) : unencodable[0].unicode());
+        return {folder, tr("文字「%1」(U+%2)はShift_JISのファイルに書けません。")
+                            .arg(unencodable)
+                            .arg(QString::number(static_cast<uint>(code), 16)
+                                     .toUpper()
+                                     .rightJustified(4, QLatin1Char('0')))};
+    }
+
+    const QDir dir(folder);
+    for (int attempt = 1; attempt <= kMaxAttempts; ++attempt) {
+        const QString path = dir.filePath(candidateName(stem, attempt));
+        QFile file(path);
+        if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
+            if (nameTaken(path))
+                continue;
+            const QString where =
+                tr("フォルダー「%1」にファイル「%2」を作れません。")
+                    .arg(QDir::toNativeSeparators(folder), QFileInfo(path).fileName());
+            return {path, QFileInfo(folder).isWritable()
+                              ? where
+                              : where + tr("このフォルダーに書き込む権限がありません。")};
+        }
+        bool written = file.write(*bytes) == bytes->size() && file.flush();
+        file.close();
+        written = written && file.error() == QFileDevice::NoError;
+        if (written)
+            return {path, {}};
+        file.remove();
+        return {path, tr("フォルダー「%1」のファイル「%2」に書き込めません。ディスクがいっぱいか、"
+                         "取り外された可能性があります。書きかけのファイルは消しました。")
+                          .arg(QDir::toNativeSeparators(folder), QFileInfo(path).fileName())};
+    }
+    return {dir.filePath(candidateName(stem, 1)),
+            tr("フォルダー「%1」では、ファイル名「%2」から「%3」まで、全て使われています。")
+                .arg(QDir::toNativeSeparators(folder), candidateName(stem, 1),
+                     candidateName(stem, kMaxAttempts))};
+}
+
+} // namespace pelmora
