@@ -1,5 +1,6 @@
 #include "serial/win32_comm_control.h"
 
+#include <QDebug>
 #include <string>
 
 namespace pelmora {
@@ -43,8 +44,13 @@ void Win32CommControl::setInBufferCount(int count)
     if (count != 0)
         return;
     queue().clear();
-    // Also what the driver still holds, so the next event sees only new bytes.
-    port_.discardInput();
+    // Also what the driver still holds, so the next event sees only new bytes. A port that
+    // cannot read again is as good as unplugged.
+    if (!port_.discardInput()) {
+        qWarning().noquote() << portLabel() << "could not read again after a discard, error"
+                             << port_.lastError();
+        deviceLost();
+    }
 }
 
 CommResult Win32CommControl::openPort()
@@ -65,8 +71,19 @@ CommResult Win32CommControl::openPort()
             Texts::cannotOpen(portLabel(), static_cast<qulonglong>(port_.lastError())));
     }
     queue().clear();
+    notifier_.setHandle(port_.readEvent());
     notifier_.setEnabled(true);
     return CommResult::success();
+}
+
+CommResult Win32CommControl::reopen()
+{
+    const CommResult opened = openPort();
+    // A port whose adapter is coming back refuses access until the driver has it again; no
+    // other program can have taken it in these few seconds.
+    if (!opened.ok && port_.lastError() == ERROR_ACCESS_DENIED)
+        return CommResult::failure(Texts::noDevice(portLabel()));
+    return opened;
 }
 
 void Win32CommControl::closeDevice()
@@ -83,8 +100,10 @@ void Win32CommControl::pull()
     std::string bytes;
     const bool alive = port_.collect(bytes);
     received(QByteArray(bytes.data(), static_cast<qsizetype>(bytes.size())));
-    if (!alive)
+    if (!alive) {
+        qWarning().noquote() << portLabel() << "read failed, error" << port_.lastError();
         deviceLost();
+    }
 }
 
 QString Win32CommControl::portLabel() const

@@ -26,7 +26,7 @@ public:
 private:
     void pull() override;
     CommResult openPort() override;
-    CommResult reopen() override { return openPort(); }
+    CommResult reopen() override;
     void closeDevice() override;
     QString portLabel() const override;
 
