@@ -1,10 +1,15 @@
 // What every serial control over a real port shares, whatever the port: the receive queue and
 // its one event per threshold, the port number and the open/close rules around it, and what a
-// vanished device does (the port closes, one reopen is tried, then connectionLost once).
+// vanished device does: the port closes, and the reopen is tried for a few seconds, since an
+// adapter that is plugged back in (or wakes from sleep) takes that long to come back; only then
+// connectionLost, once.
 #pragma once
 
 #include "serial/comm_control.h"
 #include "serial/comm_receive_queue.h"
+
+#include <QElapsedTimer>
+#include <QTimer>
 
 namespace pelmora {
 
@@ -13,6 +18,9 @@ class BufferedCommControl : public CommControl
     Q_OBJECT
 public:
     static constexpr int MaxPort = 15;
+    // How long after a loss the device is looked for again, and how often.
+    static constexpr int ReopenWindowMs = 3000;
+    static constexpr int ReopenRetryMs = 250;
 
     explicit BufferedCommControl(QObject* parent = nullptr);
 
@@ -52,7 +60,8 @@ protected:
     virtual void pull() = 0;
     // Opens the device of port commPort(); called only while closed.
     virtual CommResult openPort() = 0;
-    // Opens the device that was lost once more.
+    // Opens the device that was lost once more; a failure that a device on its way back gives
+    // reads as "no device".
     virtual CommResult reopen() = 0;
     virtual void closeDevice() = 0;
     // How failure descriptions name the port: "COM1 (/dev/ttyUSB0)" of the open device on
@@ -68,10 +77,15 @@ protected:
 
 private:
     void recover(bool giveUp);
+    void tryReopen();
+    // The operator took the port in hand: no more reopening, no warning.
+    void endRecovery();
 
     CommReceiveQueue queue_;
     int commPort_ = 1;
     bool recovering_ = false;
+    QTimer retry_;
+    QElapsedTimer lostFor_;
     bool reopenedUnproven_ = false; // reopened after a loss and nothing received since
 };
 

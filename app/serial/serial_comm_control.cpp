@@ -206,7 +206,11 @@ void SerialCommControl::onErrorOccurred(QSerialPort::SerialPortError error)
 CommResult SerialCommControl::reopen()
 {
     // The same entry, not the number resolved anew: another device may answer to it now.
-    return openDevice(commPort(), entry_);
+    const CommResult opened = openDevice(commPort(), entry_);
+    // A device node that has just come back gets its group and mode a moment later.
+    if (!opened.ok && port_.error() == QSerialPort::PermissionError)
+        return CommResult::failure(Texts::noDevice(label_));
+    return opened;
 }
 
 } // namespace pelmora
