@@ -1,5 +1,7 @@
 #include "acquisition/component_registration.h"
 #include "com/client.h"
+#include "log/log_location.h"
+#include "log/message_log.h"
 #include "main_window/measure_controller.h"
 #include "platform/qt_dialogs.h"
 #include "platform/window_placement.h"
@@ -10,6 +12,8 @@
 
 int main(int argc, char* argv[])
 {
+    // Before anything can go wrong: a windowed program has no console for its diagnostics.
+    pelmora::installMessageLog(pelmora::programStateDirectory());
     QApplication app(argc, argv);
     // The decoder objects are created and called on this thread (apartment-threaded on Windows).
     const pelmora::com::Apartment apartment;
