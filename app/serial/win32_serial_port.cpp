@@ -48,17 +48,21 @@ std::set<int>& openPorts()
     return ports;
 }
 
+// ERROR_NO_SUCH_DEVICE, which not every SDK's headers name.
+constexpr DWORD kNoSuchDevice = 433;
+
 // The errors of a port with nothing behind it, including what a USB adapter gives while it is
 // being removed or enumerated again.
 bool meansNoDevice(DWORD error)
 {
+    if (error == kNoSuchDevice)
+        return true;
     switch (error) {
     case ERROR_FILE_NOT_FOUND:
     case ERROR_PATH_NOT_FOUND:
     case ERROR_BAD_UNIT:
     case ERROR_DEV_NOT_EXIST:
     case ERROR_GEN_FAILURE:
-    case ERROR_NO_SUCH_DEVICE:
     case ERROR_DEVICE_NOT_CONNECTED:
     case ERROR_DEVICE_REMOVED:
         return true;
