@@ -67,6 +67,10 @@ install() { wine "$setup" /S; local rc=$?; wineserver -w; return $rc; }
 check "silent install exits 0" install
 check "program installed" test -f "$install_dir/Pelmora.exe"
 check "component installed" test -f "$install_dir/quorvel.dll"
+# Other COM clients load the installed file from wherever they run: it needs the system alone.
+check "installed component needs no DLL beside it" \
+  cmake -DLIBRARY="$install_dir/quorvel.dll" -DOBJDUMP=x86_64-w64-mingw32-objdump \
+  -P "$(dirname "$0")/check_pe_component.cmake"
 check "Qt platform plugin installed" test -f "$install_dir/platforms/qwindows.dll"
 check "guides installed" test -f "$install_dir/docs/guide.ja.html"
 check "uninstaller installed" test -f "$install_dir/uninstall.exe"

@@ -2,7 +2,8 @@
 # Pelmora for Windows (build/windows) under Wine, in a prefix of its own, on meters of meter-sim
 # linked as COM1 and COM2 of that prefix:
 #  - the Windows serial control's tests (win32_serial_tests.exe) on a streaming port, a port
-#    that vanishes and comes back, and a port with nothing behind it;
+#    that vanishes and comes back a second later, one that stays away ten seconds, and a port
+#    with nothing behind it;
 #  - one user's session with the real main window (pelmora-run-driver.exe beside Pelmora.exe in
 #    a copy of the dist folder): first start registers quorvel.dll, the port prompts are answered
 #    1 and 2, both values, the power and the energy appear, a 5-second run is saved; the same
@@ -77,11 +78,11 @@ start_meters() {
 # Wine reads its COM ports from the registry when it starts: COMn leads to the link meter-sim
 # keeps for port n (a link to a link, so a meter that is plugged in again is found again).
 wineboot -i >"$work/wineboot.log" 2>&1 || { cat "$work/wineboot.log"; fail "wineboot"; exit 1; }
-for n in 1 2 3; do
+for n in 1 2 3 4; do
   wine reg add 'HKLM\Software\Wine\Ports' /v "COM$n" /d "$work/ports/COM$n" /f >/dev/null 2>&1
 done
 wineserver -w
-pass "fresh Wine prefix with COM1 to COM3 on meter-sim's links"
+pass "fresh Wine prefix with COM1 to COM4 on meter-sim's links"
 
 # The test programs run from a copy of the dist folder, with what only they need added.
 mkdir -p "$work/app" "$work/out-windows" "$work/out-linux"
@@ -103,9 +104,10 @@ fi
 # --- the serial control ---
 if [ -f "$serial_tests" ]; then
   start_meters --meter 1 --function DCV --constant 5.02 \
-               --meter 2 --function DCV --constant 1.5 --unplug-after 6 --replug-after 1
+               --meter 2 --function DCV --constant 1.5 --unplug-after 6 --replug-after 1 \
+               --meter 4 --function DCV --constant 2.5 --unplug-after 6 --replug-after 10
   if PELMORA_TEST_STREAMING_PORT=1 PELMORA_TEST_STREAMING_VOLTS=5.02 PELMORA_TEST_VANISHING_PORT=2 \
-     PELMORA_TEST_ABSENT_PORT=3 "${run_windows[@]}" "$work/app/win32_serial_tests.exe" \
+     PELMORA_TEST_ABSENT_PORT=3 PELMORA_TEST_GONE_PORT=4 "${run_windows[@]}" "$work/app/win32_serial_tests.exe" \
        >"$work/serial.out" 2>"$work/serial.err"; then
     pass "serial control: $(tr -d '\r' <"$work/serial.out" | grep -E '^\[  PASSED  \]')"
   else
