@@ -1,8 +1,9 @@
 // What every serial control over a real port shares, whatever the port: the receive queue and
-// its one event per threshold, the port number and the open/close rules around it, and what a
-// vanished device does: the port closes, and the reopen is tried for a few seconds, since an
-// adapter that is plugged back in (or wakes from sleep) takes that long to come back; only then
-// connectionLost, once.
+// its one event per threshold, the line settings (kept while closed, applied on open and at once
+// while open), the port number and the open/close rules around it, and what a vanished device
+// does: the port closes, and the reopen is tried for a few seconds, since an adapter that is
+// plugged back in (or wakes from sleep) takes that long to come back; only then connectionLost,
+// once.
 #pragma once
 
 #include "serial/comm_control.h"
@@ -29,6 +30,9 @@ public:
     // Input delivers the bytes as received in either mode: the program reads nothing but bytes.
     void setInputMode(InputMode) override {}
     void setNullDiscard(bool on) override { queue_.setNullDiscard(on); }
+    void setHandshaking(Handshaking mode) final;
+    CommResult setSettings(const SerialSettings& settings) final;
+    void setRTSEnable(bool on) final;
     CommEvent commEvent() const override { return queue_.commEvent(); }
     QByteArray input() override { return queue_.take(); }
     CommResult setCommPort(int port) override;
@@ -56,6 +60,9 @@ protected:
         static QString stoppedWorking(const QString& port);
     };
 
+    // The part of the line settings that changed while the port is open.
+    enum class LinePart { Settings, Handshaking, Rts };
+
     // Hands whatever the port has delivered meanwhile to received().
     virtual void pull() = 0;
     // Opens the device of port commPort(); called only while closed.
@@ -67,6 +74,13 @@ protected:
     // How failure descriptions name the port: "COM1 (/dev/ttyUSB0)" of the open device on
     // Linux, "COM1" on Windows.
     virtual QString portLabel() const = 0;
+    // Puts a change to the line settings into effect on the open port; false when the device
+    // refuses it.
+    virtual bool applyLine(LinePart changed) = 0;
+
+    const SerialSettings& settings() const { return settings_; }
+    Handshaking handshaking() const { return handshaking_; }
+    bool rtsEnable() const { return rtsEnable_; }
 
     CommReceiveQueue& queue() { return queue_; }
     void received(QByteArray bytes);
@@ -82,6 +96,9 @@ private:
     void endRecovery();
 
     CommReceiveQueue queue_;
+    SerialSettings settings_;
+    Handshaking handshaking_ = Handshaking::None;
+    bool rtsEnable_ = false;
     int commPort_ = 1;
     bool recovering_ = false;
     QTimer retry_;
