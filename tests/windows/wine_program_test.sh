@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Pelmora for Windows (build/windows) under Wine, in a prefix of its own, on meters of meter-sim
-# linked as COM1 and COM2 of that prefix:
+# linked as COM1 to COM4 of that prefix:
 #  - the Windows serial control's tests (win32_serial_tests.exe) on a streaming port, a port
 #    that vanishes and comes back a second later, one that stays away ten seconds, and a port
 #    with nothing behind it;
