@@ -4,7 +4,10 @@
 # (files, shortcuts, the uninstall entry, the component's registration), the component created
 # by its identifier with no other step, the installed program, installing again over itself,
 # silent uninstall (nothing of Pelmora left, a CSV on the desktop kept), and a component that
-# cannot be registered (setup fails and leaves nothing behind).
+# cannot be registered (setup fails and leaves nothing behind). The prefix starts with a stale
+# per-user registration of the administrator: after setup only the machine's classes hold the
+# component, after the uninstall neither hive does. The installed quorvel.dll needs no DLL
+# beside it.
 #   installer_test.sh SETUP_EXE PACKAGE_SCRIPT WINDOWS_BUILD METER_SIM
 # The installed program reads two meter-sim meters on COM1 and COM2 through
 # pelmora-run-driver.exe of WINDOWS_BUILD, run from the installed folder for that check only, so
@@ -43,6 +46,14 @@ wineboot -i >/dev/null 2>&1
 for n in 1 2; do
   wine reg add 'HKLM\Software\Wine\Ports' /v "COM$n" /d "$work/ports/COM$n" /f >/dev/null 2>&1
 done
+# The installing administrator registered the component for themselves in an earlier run, from
+# a folder that is gone: a per-user registration that would hide the machine's.
+stale_clsid='{8CC8931B-B658-4BFD-8AC7-DB0C9615153F}'
+user_classes='HKCU\Software\Classes'
+machine_classes='HKLM\Software\Classes'
+wine reg add "$user_classes\\Quorvel.FtClass1\\Clsid" /ve /d "$stale_clsid" /f >/dev/null 2>&1
+wine reg add "$user_classes\\CLSID\\$stale_clsid\\InprocServer32" /ve /d 'C:\old\quorvel.dll' \
+  /f >/dev/null 2>&1
 wineserver -w
 
 drive=$WINEPREFIX/drive_c
@@ -69,6 +80,9 @@ check "Apps & features entry" reg_has "$uninstall_key"
 check "component identifier registered" reg_has 'HKCR\Quorvel.FtClass1'
 clsid=$(wine reg query 'HKCR\Quorvel.FtClass1\Clsid' /ve 2>/dev/null | grep -o '{[0-9A-Fa-f-]*}' | head -n 1)
 check "component class registered ($clsid)" reg_has "HKCR\\CLSID\\${clsid:-none}"
+check "component registered for the machine" reg_has "$machine_classes\\CLSID\\$stale_clsid\\InprocServer32"
+check "the administrator's stale per-user registration removed" \
+  reg_lacks "$user_classes\\CLSID\\$stale_clsid"
 
 decoded=$(echo "10 28 35 4D 5B 61 7F 82 97 A0 B0 C0 D4 E0" | wine "$install_dir/quorvel-decode.exe" 2>&1 | tr -d '\r')
 check "component created by its identifier decodes a frame ($decoded)" \
@@ -128,6 +142,11 @@ check "CSV on the desktop kept" test -f "$desktop/Sample_2026121310305.csv"
 check "Apps & features entry removed" reg_lacks "$uninstall_key"
 check "component identifier unregistered" reg_lacks 'HKCR\Quorvel.FtClass1'
 check "component class unregistered" reg_lacks "HKCR\\CLSID\\${clsid:-none}"
+class_in_no_hive() {
+  reg_lacks "$machine_classes\\CLSID\\$stale_clsid" && reg_lacks "$user_classes\\CLSID\\$stale_clsid" &&
+    reg_lacks "$user_classes\\Quorvel.FtClass1"
+}
+check "neither hive has the class" class_in_no_hive
 rm -f "$install_dir/notes.txt"
 rmdir "$install_dir" 2>/dev/null
 
