@@ -5,7 +5,8 @@
 #    that vanishes and comes back a second later, one that stays away ten seconds, and a port
 #    with nothing behind it;
 #  - one user's session with the real main window (pelmora-run-driver.exe beside Pelmora.exe in
-#    a copy of the dist folder): first start registers quorvel.dll, the port prompts are answered
+#    a copy of the dist folder): first start registers quorvel.dll (in the machine's classes, as
+#    Wine reads no per-user classes), the port prompts are answered
 #    1 and 2, both values, the power and the energy appear, a 5-second run is saved; the same
 #    session of the Linux build on the same meters must show the same and save the same bytes.
 #
@@ -110,10 +111,13 @@ else
   tr -d '\r' <"$work/windows.err" | grep -v '^[0-9a-f]*:\(fixme\|err\):' | tail -20
   fail "the session of the Windows build"
 fi
-if wine reg query 'HKCU\Software\Classes\Quorvel.FtClass1\Clsid' >/dev/null 2>&1; then
-  pass "first start registered quorvel.dll for the user"
+# Wine's class lookups do not read the user's classes: the per-user registration of the first
+# start cannot create the object there, so it is taken back and the machine's classes hold it.
+if wine reg query 'HKLM\Software\Classes\Quorvel.FtClass1\Clsid' >/dev/null 2>&1 &&
+  ! wine reg query 'HKCU\Software\Classes\Quorvel.FtClass1' >/dev/null 2>&1; then
+  pass "first start registered quorvel.dll in the machine's classes, no per-user keys left"
 else
-  fail "no per-user registration of Quorvel.FtClass1"
+  fail "Quorvel.FtClass1 not in HKLM\Software\Classes alone"
 fi
 
 export QT_QPA_PLATFORM=offscreen PELMORA_PORT_DIR=$work/ports PELMORA_REGISTRY=$work/linux-registry
