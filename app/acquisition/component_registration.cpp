@@ -1,8 +1,8 @@
 #include "acquisition/component_registration.h"
 
 #include "acquisition/component_frame_decoder.h"
-#include "platform/component_host.h"
 #include "com/client.h"
+#include "platform/component_host.h"
 
 #include <QCoreApplication>
 #include <QDebug>
