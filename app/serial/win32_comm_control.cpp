@@ -39,7 +39,25 @@ void Win32CommControl::setInBufferCount(int count)
 
 CommResult Win32CommControl::openPort()
 {
-    switch (port_.open(commPort(), settings(), handshaking(), rtsEnable())) {
+    return openDevice(false);
+}
+
+CommResult Win32CommControl::reopen()
+{
+    return openDevice(true);
+}
+
+CommResult Win32CommControl::openDevice(bool recovering)
+{
+    const Win32SerialPort::OpenError error =
+        port_.open(commPort(), settings(), handshaking(), rtsEnable());
+    // A device that was there a moment ago and is coming back refuses access, or gives no line
+    // state, until its driver has it again; no other program can have taken it meanwhile.
+    if (recovering &&
+        (error == Win32SerialPort::OpenError::NoLineState ||
+         (error == Win32SerialPort::OpenError::InUse && port_.lastError() == ERROR_ACCESS_DENIED)))
+        return CommResult::failure(Texts::noDevice(portLabel()));
+    switch (error) {
     case Win32SerialPort::OpenError::None:
         break;
     case Win32SerialPort::OpenError::NotFound:
@@ -50,6 +68,7 @@ CommResult Win32CommControl::openPort()
         return CommResult::failure(Texts::inUseHere(portLabel()));
     case Win32SerialPort::OpenError::Settings:
         return CommResult::failure(Texts::settingsRefused(portLabel(), settings()));
+    case Win32SerialPort::OpenError::NoLineState:
     case Win32SerialPort::OpenError::Other:
         return CommResult::failure(
             Texts::cannotOpen(portLabel(), static_cast<qulonglong>(port_.lastError())));
@@ -58,16 +77,6 @@ CommResult Win32CommControl::openPort()
     notifier_.setHandle(port_.readEvent());
     notifier_.setEnabled(true);
     return CommResult::success();
-}
-
-CommResult Win32CommControl::reopen()
-{
-    const CommResult opened = openPort();
-    // A port whose adapter is coming back refuses access until the driver has it again; no
-    // other program can have taken it in these few seconds.
-    if (!opened.ok && port_.lastError() == ERROR_ACCESS_DENIED)
-        return CommResult::failure(Texts::noDevice(portLabel()));
-    return opened;
 }
 
 void Win32CommControl::closeDevice()

@@ -24,6 +24,8 @@ private:
     void pull() override;
     CommResult openPort() override;
     CommResult reopen() override;
+    // `recovering`: the device was lost a moment ago and is looked for again.
+    CommResult openDevice(bool recovering);
     void closeDevice() override;
     QString portLabel() const override;
     bool applyLine(LinePart) override;

@@ -129,7 +129,7 @@ Win32SerialPort::OpenError Win32SerialPort::open(int port, const SerialSettings&
         const DWORD why = GetLastError();
         close();
         error_ = why;
-        return meansNoDevice(why) ? OpenError::NotFound : OpenError::Other;
+        return meansNoDevice(why) ? OpenError::NotFound : OpenError::NoLineState;
     }
 
     COMMTIMEOUTS timeouts{};

@@ -19,7 +19,9 @@ namespace pelmora {
 class Win32SerialPort : private OverlappedReader::Io
 {
 public:
-    enum class OpenError { None, NotFound, InUse, OpenHere, Settings, Other };
+    // NoLineState: it opened but the driver gives no line state (a port whose device has gone,
+    // or a driver that fails otherwise; lastError() tells).
+    enum class OpenError { None, NotFound, InUse, OpenHere, Settings, NoLineState, Other };
 
     Win32SerialPort();
     ~Win32SerialPort() override;
