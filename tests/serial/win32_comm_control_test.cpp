@@ -6,6 +6,7 @@
 #include "serial/win32_comm_control.h"
 
 #include <QElapsedTimer>
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTest>
 #include <functional>
@@ -123,7 +124,13 @@ TEST_F(Win32CommControlTest, OpenFailuresNameThePortInJapanese)
     ASSERT_TRUE(c.setCommPort(absent).ok);
     CommResult r = c.setPortOpen(true);
     EXPECT_FALSE(r.ok);
-    EXPECT_EQ(r.description, QStringLiteral("COM%1: 装置が見つかりません。").arg(absent));
+    // Without a device the name does not open, or (Wine's link to nothing) it opens without a
+    // line state and the driver's error code is told.
+    const QRegularExpression absentText(
+        QStringLiteral(
+            "^COM%1: (装置が見つかりません|ポートを開けません\\(エラー [1-9][0-9]*\\))。$")
+            .arg(absent));
+    EXPECT_TRUE(absentText.match(r.description).hasMatch()) << r.description.toStdString();
     EXPECT_FALSE(c.portOpen());
 
     Win32CommControl first;
