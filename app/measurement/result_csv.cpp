@@ -19,6 +19,13 @@ QString resultFileStem(const QDateTime& moment)
         .arg(time.second());
 }
 
+QString resultCsvDataLine(qsizetype second, const QString& power, const QString& data1,
+                          const QString& data2)
+{
+    const QChar comma = QLatin1Char(',');
+    return QString::number(second) + comma + power + comma + data1 + comma + data2;
+}
+
 QStringList resultCsvLines(QDate savedOn, const ResultTexts& results, const PerSecondLists& lists)
 {
     const QString comma = QStringLiteral(",");
@@ -42,8 +49,7 @@ QStringList resultCsvLines(QDate savedOn, const ResultTexts& results, const PerS
           << QStringLiteral("時　間 [s]") + comma + lists.powerHeader() + comma +
                  lists.data1Header() + comma + lists.data2Header();
     for (qsizetype i = 0; i < rows; ++i)
-        lines << QString::number(i + 1) + comma + power.value(i) + comma + data1.value(i) + comma +
-                     data2.value(i);
+        lines << resultCsvDataLine(i + 1, power.value(i), data1.value(i), data2.value(i));
     return lines;
 }
 

@@ -15,6 +15,10 @@ class PerSecondLists;
 // "Sample_" and the year, month, day, hour, minute and second, without leading zeros.
 QString resultFileStem(const QDateTime& moment);
 
+// One data line: the second, the power, meter 1 and meter 2, as the lists hold them.
+QString resultCsvDataLine(qsizetype second, const QString& power, const QString& data1,
+                          const QString& data2);
+
 // The lines of the file, without line ends: the date of saving, the four results, the column
 // header, then one line per entry of the lists, numbered from 1. Every entry is written, however
 // the time text reads.

@@ -5,6 +5,9 @@
 #include "platform/dialogs.h"
 #include "text/csv_file.h"
 
+#include <QClipboard>
+#include <QGuiApplication>
+
 namespace pelmora {
 
 ResultHandler::ResultHandler(ResultForm& form, PerSecondLists& lists, Dialogs& dialogs,
@@ -15,13 +18,16 @@ ResultHandler::ResultHandler(ResultForm& form, PerSecondLists& lists, Dialogs& d
 {
     connect(&form, &ResultForm::closeClicked, this, &ResultHandler::close);
     connect(&form, &ResultForm::saveClicked, this, &ResultHandler::save);
+    connect(&form, &ResultForm::savePictureClicked, this, &ResultHandler::savePicture);
+    connect(&form, &ResultForm::copyPictureClicked, this, &ResultHandler::copyPicture);
 }
 
 ResultForm* ResultHandler::createWindow(PerSecondLists& lists, Dialogs& dialogs, QWidget* parent,
-                                        FolderLookup desktop, Clock clock)
+                                        FolderLookup desktop, Clock clock, PictureSource picture)
 {
     auto* form = new ResultForm(parent);
-    new ResultHandler(*form, lists, dialogs, std::move(desktop), std::move(clock));
+    auto* handler = new ResultHandler(*form, lists, dialogs, std::move(desktop), std::move(clock));
+    handler->setPictureSource(std::move(picture));
     return form;
 }
 
@@ -45,6 +51,40 @@ bool ResultHandler::save()
     }
     form_->close();
     return true;
+}
+
+} // namespace pelmora
+
+namespace pelmora {
+
+ResultPictureData ResultHandler::pictureData() const
+{
+    ResultPictureData data = pictureSource_ ? pictureSource_() : ResultPictureData{};
+    if (form_)
+        data.results = form_->resultTexts();
+    return data;
+}
+
+bool ResultHandler::savePicture()
+{
+    if (!form_)
+        return false;
+    const PictureFilesResult saved =
+        saveResultPicture(desktop_(), resultFileStem(clock_()), pictureData());
+    if (!saved.ok()) {
+        dialogs_.messageBox(tr("グラフを画像に保存できませんでした。\n%1").arg(saved.error),
+                            tr("保存できません"), MessageIcon::Error);
+        return false;
+    }
+    return true;
+}
+
+void ResultHandler::copyPicture()
+{
+    if (!form_)
+        return;
+    if (QClipboard* clipboard = QGuiApplication::clipboard())
+        clipboard->setImage(resultPictureImage(pictureData()));
 }
 
 } // namespace pelmora
