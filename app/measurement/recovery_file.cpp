@@ -1,6 +1,5 @@
 #include "measurement/recovery_file.h"
 
-#include "measurement/per_second_lists.h"
 #include "measurement/result_csv.h"
 #include "measurement/state_folder.h"
 #include "text/number_text.h"
@@ -33,25 +32,6 @@ QByteArray headerLine(const char* key, const QString& value)
 {
     return QByteArray(key) + '=' + value.toUtf8().toPercentEncoding(" []") + '\n';
 }
-
-class RecoveredLists : public PerSecondLists
-{
-public:
-    explicit RecoveredLists(const RecoveredRun& run) : run_(run) {}
-
-    QString powerHeader() const override { return run_.header.powerHeader; }
-    QString data1Header() const override { return run_.header.data1Header; }
-    QString data2Header() const override { return run_.header.data2Header; }
-    QStringList powerEntries() const override { return run_.power; }
-    QStringList data1Entries() const override { return run_.data1; }
-    QStringList data2Entries() const override { return run_.data2; }
-    void selectRow(int) override {}
-    void clearLists() override {}
-    void appendSample(const QString&, const QString&, const QString&) override {}
-
-private:
-    const RecoveredRun& run_;
-};
 
 struct Parsed
 {
@@ -251,9 +231,14 @@ QStringList recoveredCsvLines(QDate savedOn, const RecoveredRun& run)
         results.average =
             QString::fromStdString(generalTextSingle(energy / static_cast<float>(run.seconds())));
         results.powerMax = QString::fromStdString(generalTextSingle(peak));
-        results.jule = QString::fromStdString(generalTextSingle(energy));
+        results.energy = QString::fromStdString(generalTextSingle(energy));
     }
-    return resultCsvLines(savedOn, results, RecoveredLists(run));
+    const ColumnHeaders headers{run.header.powerHeader, run.header.data1Header,
+                                run.header.data2Header};
+    QStringList lines = resultCsvHead(savedOn, results, headers);
+    for (int i = 0; i < run.seconds(); ++i)
+        lines << resultCsvDataLine(i + 1, run.power[i], run.data1[i], run.data2[i]);
+    return lines;
 }
 
 CsvFileResult saveRecoveredCsv(const QString& folder, const QDateTime& now, const RecoveredRun& run)

@@ -104,7 +104,7 @@ void drawResults(QPainter& painter, const ResultPictureData& data)
         {tr("測定時間: ") + data.results.time + tr("秒"), kBlack},
         {tr("平均電力値: ") + data.results.average + QStringLiteral("W"), kBlue},
         {tr("最大瞬間電力値: ") + data.results.powerMax + QStringLiteral("W"), kRed},
-        {tr("積算電力値: ") + data.results.jule + QStringLiteral("J"), kOlive},
+        {tr("積算電力値: ") + data.results.energy + QStringLiteral("J"), kOlive},
     };
     painter.setFont(pageFont(16, true));
     const double width = (kResultPageWidth - 2 * kMargin) / 4;

@@ -1,6 +1,9 @@
 // The per-second values window and the axis-maximum dialog on their own: what they hold when
 // created, the lists as the run and the save use them, and the dialog's load handling.
 #include "accessible_texts.h"
+#include "measurement/graph.h"
+#include "measurement/picture_box.h"
+#include "measurement/run_record.h"
 #include "measurement/second_form.h"
 #include "measurement/ymax_form.h"
 #include "measurement/ymax_handler.h"
@@ -10,6 +13,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <array>
 #include <gtest/gtest.h>
 
 namespace pelmora {
@@ -52,9 +56,10 @@ TEST(PerSecondForm, StartsWithItsHeadersEmptyListsAndNoCloseBox)
     EXPECT_FALSE(form.windowFlags().testFlag(Qt::WindowCloseButtonHint));
     EXPECT_FALSE(form.windowFlags().testFlag(Qt::WindowMaximizeButtonHint));
     EXPECT_FALSE(form.windowFlags().testFlag(Qt::WindowMinimizeButtonHint));
-    EXPECT_EQ(form.data1Header(), "No Data");
-    EXPECT_EQ(form.data2Header(), "No Data");
-    EXPECT_EQ(form.powerHeader(), "電\u3000力 [W]");
+    const ColumnHeaders headers = form.columnHeaders();
+    EXPECT_EQ(headers.meter1, "No Data");
+    EXPECT_EQ(headers.meter2, "No Data");
+    EXPECT_EQ(headers.power, "電\u3000力 [W]");
     for (const QLineEdit* header : {&form.txtData1Name(), &form.txtData2Name(), &form.Text3()}) {
         EXPECT_TRUE(header->isReadOnly());
         EXPECT_EQ(header->alignment(), Qt::AlignCenter);
@@ -93,6 +98,26 @@ TEST(PerSecondForm, ListsKeepTheOrderOfTheSecondsAndSurviveAClose)
     EXPECT_TRUE(form.data1Entries().isEmpty());
     EXPECT_TRUE(form.data2Entries().isEmpty());
     EXPECT_TRUE(form.powerEntries().isEmpty());
+}
+
+TEST(PerSecondForm, FollowsTheRunRecord)
+{
+    RunRecord record;
+    record.append({12, 250, 3});
+    SecondForm form;
+    form.appendSample("stale", "stale", "stale");
+
+    // A window made during a run shows the samples so far, then every new one.
+    form.follow(record);
+    EXPECT_EQ(form.data1Entries(), QStringList({"12"}));
+    record.append({1.0 / 3, -0.000012, 1e7f});
+    EXPECT_EQ(form.data1Entries(), QStringList({"12", "0.333333333333333"}));
+    EXPECT_EQ(form.data2Entries(), QStringList({"250", "-1.2E-05"}));
+    EXPECT_EQ(form.powerEntries(), QStringList({"3", "1E+07"}));
+
+    record.clear();
+    EXPECT_TRUE(form.data1Entries().isEmpty() && form.data2Entries().isEmpty() &&
+                form.powerEntries().isEmpty());
 }
 
 TEST(AxisMaximumForm, HasItsCaptionsButtonsAndACloseBox)
@@ -141,11 +166,17 @@ TEST(AxisMaximumForm, LoadHandlingFillsTheChoicesAndPresetsThemFromTheBoxes)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.box.toStdString());
         YmaxForm form;
-        QLineEdit y1, y2, yPower, x3, y3;
-        y1.setText(c.box);
-        y2.setText("50");
-        yPower.setText("600");
-        new YmaxHandler(form, {&y1, &y2, &yPower, &x3, &y3}, {}, {});
+        std::array<PictureBox, 4> pictures;
+        std::array<QLineEdit, 12> boxes;
+        Graph meter1(Graph::Kind::Time, pictures[0], boxes[0], boxes[1], boxes[2]);
+        Graph meter2(Graph::Kind::Time, pictures[1], boxes[3], boxes[4], boxes[5]);
+        Graph power(Graph::Kind::Time, pictures[2], boxes[6], boxes[7], boxes[8]);
+        Graph characteristic(Graph::Kind::Characteristic, pictures[3], boxes[9], boxes[10],
+                             boxes[11]);
+        meter1.setYMaximum(0, c.box);
+        meter2.setYMaximum(50);
+        power.setYMaximum(600);
+        new YmaxHandler(form, {&meter1, &meter2, &power, &characteristic}, {}, {});
         QStringList expected;
         for (int i = 1000; i >= 1; --i)
             expected << QString::number(i);
