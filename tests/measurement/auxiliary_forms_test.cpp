@@ -15,6 +15,7 @@
 #include <QPushButton>
 #include <array>
 #include <gtest/gtest.h>
+#include <vector>
 
 namespace pelmora {
 namespace {
@@ -193,6 +194,50 @@ TEST(AxisMaximumForm, LoadHandlingFillsTheChoicesAndPresetsThemFromTheBoxes)
         EXPECT_EQ(form.cboYmax2().currentText(), "50");
         EXPECT_EQ(form.cboYmax().currentText(), "600");
     }
+}
+
+TEST(AxisMaximumForm, OkRedrawsOnlyTheGraphsWhoseSettingChanged)
+{
+    std::array<PictureBox, 4> pictures;
+    std::array<QLineEdit, 12> boxes;
+    Graph meter1(Graph::Kind::Time, pictures[0], boxes[0], boxes[1], boxes[2]);
+    Graph meter2(Graph::Kind::Time, pictures[1], boxes[3], boxes[4], boxes[5]);
+    Graph power(Graph::Kind::Time, pictures[2], boxes[6], boxes[7], boxes[8]);
+    Graph characteristic(Graph::Kind::Characteristic, pictures[3], boxes[9], boxes[10], boxes[11]);
+    for (PictureBox& picture : pictures)
+        picture.setFixedSize(101, 51);
+    Graph::setDefaults(meter1, meter2, power, characteristic);
+    const std::array<Graph*, 4> graphs{&meter1, &meter2, &power, &characteristic};
+    auto plotted = [&] {
+        std::vector<bool> red;
+        for (Graph* graph : graphs)
+            red.push_back(graph->picture().image().pixel(
+                              graph->picture().toPixels({1, 1}).toPoint()) == qRgb(255, 0, 0));
+        return red;
+    };
+
+    YmaxForm form;
+    new YmaxHandler(form, {&meter1, &meter2, &power, &characteristic}, {}, {});
+    form.cboYmax1().setEditText("50");
+    for (Graph* graph : graphs)
+        graph->plot(1, 1);
+    form.cmdOK().click();
+    // Graph 1's Y maximum changed; graph 3 takes 50 and 100 in place of 100 and 10.
+    EXPECT_EQ(plotted(), std::vector<bool>({false, true, true, false}));
+    EXPECT_EQ(meter1.axes().yMaximum, 50);
+    EXPECT_EQ(characteristic.axes().xMaximum, 50);
+    EXPECT_EQ(characteristic.axes().yMaximum, 100);
+
+    for (Graph* graph : graphs)
+        graph->plot(1, 1);
+    form.cmdOK().click();
+    EXPECT_EQ(plotted(), std::vector<bool>({true, true, true, true})) << "nothing changed";
+
+    // Another text of the same number is another setting, as the box shows it.
+    form.cboYmax().setEditText("600.0");
+    form.cmdOK().click();
+    EXPECT_EQ(plotted(), std::vector<bool>({true, true, false, true}));
+    EXPECT_EQ(boxes[8].text(), "600.0");
 }
 
 } // namespace
