@@ -5,10 +5,8 @@
 #include "acquisition/meter.h"
 #include "acquisition/meter_slot.h"
 
-#include <QString>
 #include <array>
 #include <cstddef>
-#include <cstdint>
 
 namespace pelmora {
 
