@@ -1,7 +1,7 @@
 #include "measurement/recovery_file.h"
 
 #include "measurement/result_csv.h"
-#include "measurement/state_folder.h"
+#include "platform/state_folder.h"
 #include "text/number_text.h"
 
 #include <QCoreApplication>

@@ -1,5 +1,5 @@
 #include "measurement/recovery_file.h"
-#include "measurement/state_folder.h"
+#include "platform/state_folder.h"
 
 #include <QDir>
 #include <QFile>

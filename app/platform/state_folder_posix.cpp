@@ -1,4 +1,4 @@
-#include "measurement/state_folder.h"
+#include "platform/state_folder.h"
 
 #include <QDir>
 
