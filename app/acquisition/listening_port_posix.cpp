@@ -53,7 +53,8 @@ std::unique_ptr<ListeningPort> openListeningPort(const CataloguedPort& port, std
     // Only a character device can be a serial port; anything else (a FIFO left in the port
     // directory, a plain file) could block the open or mean nothing.
     struct stat info
-    {};
+    {
+    };
     if (::stat(port.device.c_str(), &info) != 0) {
         *error = failure("stat", errno);
         return nullptr;

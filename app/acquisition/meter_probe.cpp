@@ -110,9 +110,9 @@ void ProbeRun::listen(std::size_t index, const PortOpener& opener)
         if (now >= listenUntil_)
             break;
         const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(listenUntil_ - now);
-        const std::ptrdiff_t got =
-            device->read(buffer, sizeof buffer, std::min(left + std::chrono::milliseconds(1),
-                                                         std::chrono::milliseconds(100)));
+        const std::ptrdiff_t got = device->read(
+            buffer, sizeof buffer,
+            std::min(left + std::chrono::milliseconds(1), std::chrono::milliseconds(100)));
         if (got < 0) {
             settle(index, ProbeOutcome::NoMeter, {}, "the device failed while listening");
             return;

@@ -57,13 +57,14 @@ std::optional<int> PortSetupFlow::offerFor(Meter meter) const
 QString PortSetupFlow::foundLine() const
 {
     if (meters_.empty())
-        return tr("メーターが見つかりません。ケーブルとテスターの電源、PCボタンを確かめてください。");
+        return tr(
+            "メーターが見つかりません。ケーブルとテスターの電源、PCボタンを確かめてください。");
     QStringList ports;
     for (const PortFinding& found : meters_) {
         const QString label = QString::fromStdString(found.port.label());
-        ports << (found.port.name.empty()
-                      ? label
-                      : QStringLiteral("%1 (%2)").arg(label, QString::fromStdString(found.port.name)));
+        ports << (found.port.name.empty() ? label
+                                          : QStringLiteral("%1 (%2)").arg(
+                                                label, QString::fromStdString(found.port.name)));
     }
     return tr("メーターが見つかったポート: %1").arg(ports.join(QStringLiteral(", ")));
 }
@@ -73,9 +74,9 @@ bool PortSetupFlow::bothOnVoltage() const
 {
     for (const Meter meter : bothMeters) {
         const int number = control(meter).commPort();
-        const auto found = std::find_if(meters_.begin(), meters_.end(), [number](const PortFinding& f) {
-            return f.port.number == number;
-        });
+        const auto found =
+            std::find_if(meters_.begin(), meters_.end(),
+                         [number](const PortFinding& f) { return f.port.number == number; });
         if (found == meters_.end() || (found->function != "DCV" && found->function != "ACV"))
             return false;
     }
@@ -111,7 +112,8 @@ void PortSetupFlow::run()
         QString text =
             tr("2つの通信ポートが開きました。テスターを操作して電圧、電流に設定してください。");
         if (bothOnVoltage())
-            text += QLatin1Char('\n') + tr("2台とも電圧になっています。片方を電流に切り替えてください。");
+            text += QLatin1Char('\n') +
+                    tr("2台とも電圧になっています。片方を電流に切り替えてください。");
         dialogs_.messageBox(text, title, MessageIcon::Information);
     }
 }

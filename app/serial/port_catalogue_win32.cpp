@@ -1,9 +1,8 @@
 #include "serial/port_catalogue.h"
 
-#include <windows.h>
-
 #include <map>
 #include <setupapi.h>
+#include <windows.h>
 
 namespace pelmora {
 namespace {
@@ -11,7 +10,8 @@ namespace {
 constexpr int HighestPort = 255;
 
 // The device setup class of serial and parallel ports.
-const GUID PortsClass = {0x4d36e978, 0xe325, 0x11ce, {0xbf, 0xc1, 0x08, 0x00, 0x2b, 0xe1, 0x03, 0x18}};
+const GUID PortsClass = {
+    0x4d36e978, 0xe325, 0x11ce, {0xbf, 0xc1, 0x08, 0x00, 0x2b, 0xe1, 0x03, 0x18}};
 
 std::string utf8(const std::wstring& wide)
 {
@@ -129,10 +129,10 @@ public:
         std::vector<CataloguedPort> out;
         for (const auto& [number, port] : serialComm()) {
             const auto name = names.find(number);
-            out.push_back({number, "\\\\.\\" + utf8(port),
-                           name == names.end() ? std::string()
-                                               : utf8(withoutNumber(name->second, number)),
-                           false});
+            out.push_back(
+                {number, "\\\\.\\" + utf8(port),
+                 name == names.end() ? std::string() : utf8(withoutNumber(name->second, number)),
+                 false});
         }
         return out;
     }
@@ -144,7 +144,8 @@ public:
             return true;
         wchar_t target[512];
         const std::wstring name = L"COM" + std::to_wstring(number);
-        return number >= 1 && number <= HighestPort && QueryDosDeviceW(name.c_str(), target, 512) != 0;
+        return number >= 1 && number <= HighestPort &&
+               QueryDosDeviceW(name.c_str(), target, 512) != 0;
     }
 };
 

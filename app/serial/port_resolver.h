@@ -1,6 +1,6 @@
 // Which device a port number stands for on Linux. The operator types 1 to 15, or a higher
-// number the port catalogue gives; a port directory maps COMn to any device (a USB adapter, a virtual meter), and without an
-// entry there the usual adapter and on-board names are tried.
+// number the port catalogue gives; a port directory maps COMn to any device (a USB adapter, a
+// virtual meter), and without an entry there the usual adapter and on-board names are tried.
 #pragma once
 
 #include <string>

@@ -91,7 +91,8 @@ public:
         return [](const pelmora::CataloguedPort& port,
                   std::string* error) -> std::unique_ptr<pelmora::ListeningPort> {
             struct stat info
-            {};
+            {
+            };
             if (::stat(port.device.c_str(), &info) == 0 && S_ISFIFO(info.st_mode)) {
                 const int fd = ::open(port.device.c_str(), O_RDONLY);
                 if (fd >= 0)

@@ -100,18 +100,20 @@ protected:
     // hangs would: for reading, waiting for a writer that never comes.
     static PortOpener hangingOnFifos()
     {
-        return [](const CataloguedPort& port, std::string* error) -> std::unique_ptr<ListeningPort> {
-            struct stat info
-            {};
-            if (::stat(port.device.c_str(), &info) == 0 && S_ISFIFO(info.st_mode)) {
-                const int fd = ::open(port.device.c_str(), O_RDONLY);
-                if (fd >= 0)
-                    ::close(fd);
-                *error = "a FIFO";
-                return nullptr;
-            }
-            return openListeningPort(port, error);
-        };
+        return
+            [](const CataloguedPort& port, std::string* error) -> std::unique_ptr<ListeningPort> {
+                struct stat info
+                {
+                };
+                if (::stat(port.device.c_str(), &info) == 0 && S_ISFIFO(info.st_mode)) {
+                    const int fd = ::open(port.device.c_str(), O_RDONLY);
+                    if (fd >= 0)
+                        ::close(fd);
+                    *error = "a FIFO";
+                    return nullptr;
+                }
+                return openListeningPort(port, error);
+            };
     }
 
     QTemporaryDir empty_;
@@ -171,9 +173,8 @@ TEST_F(FindingMetersTest, EnterTwiceOpensBothMetersPorts)
 
     const std::vector<ShownBox>& shown = dialogs.shown();
     ASSERT_EQ(shown.size(), 3U);
-    const QString prompt =
-        QStringLiteral("1～15のComﾎﾟｰﾄ番号を入力してください。(半角入力)\n"
-                       "メーターが見つかったポート: COM3, COM12");
+    const QString prompt = QStringLiteral("1～15のComﾎﾟｰﾄ番号を入力してください。(半角入力)\n"
+                                          "メーターが見つかったポート: COM3, COM12");
     EXPECT_EQ(shown[0].text, prompt);
     EXPECT_EQ(shown[0].defaultText, QStringLiteral("3"));
     EXPECT_EQ(shown[1].text, prompt);

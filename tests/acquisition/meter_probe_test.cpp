@@ -58,8 +58,9 @@ TEST(FrameSpotter, FindsACleanFrameAnywhereInTheStream)
         {"one frame", {volts}, "DCV"},
         {"starting mid-frame", {tail + volts}, "DCV"},
         {"a byte at a time", {}, "DCV"},
-        {"after garbage, split in two", {garbage + Bytes(volts.begin(), volts.begin() + 6),
-                                         Bytes(volts.begin() + 6, volts.end())}, "DCV"},
+        {"after garbage, split in two",
+         {garbage + Bytes(volts.begin(), volts.begin() + 6), Bytes(volts.begin() + 6, volts.end())},
+         "DCV"},
         {"current", {frameOf("DmA", 250)}, "DmA"},
         {"garbage only", {garbage, garbage, garbage}, std::nullopt},
         {"a frame that decodes to nothing", {blank, blank}, std::nullopt},
@@ -201,14 +202,14 @@ TEST(ProbeRun, SaysWhatEachPortDidAndLeavesAHangingOpenBehind)
                      {7, Kind::Meter},
                      {8, Kind::Meter}});
     const auto started = std::chrono::steady_clock::now();
-    const std::vector<PortFinding> findings = probeMeters(
-        {port(8, {}, true), port(7, "Standard Serial over Bluetooth link (COM7)"), port(6),
-         port(5), port(4), port(3, "USB Serial Port"), port(1)},
-        Quick, fakes.opener());
+    const std::vector<PortFinding> findings =
+        probeMeters({port(8, {}, true), port(7, "Standard Serial over Bluetooth link (COM7)"),
+                     port(6), port(5), port(4), port(3, "USB Serial Port"), port(1)},
+                    Quick, fakes.opener());
     const auto took = std::chrono::steady_clock::now() - started;
 
     const std::map<int, ProbeOutcome> expected{
-        {1, ProbeOutcome::NoMeter},    {3, ProbeOutcome::Meter},   {4, ProbeOutcome::NoMeter},
+        {1, ProbeOutcome::NoMeter},    {3, ProbeOutcome::Meter},     {4, ProbeOutcome::NoMeter},
         {5, ProbeOutcome::OpenFailed}, {6, ProbeOutcome::NotOpened}, {7, ProbeOutcome::Skipped},
         {8, ProbeOutcome::Held}};
     ASSERT_EQ(findings.size(), expected.size());
@@ -233,8 +234,8 @@ TEST(ProbeRun, SaysWhatEachPortDidAndLeavesAHangingOpenBehind)
 
     // When the open finally returns, the port is closed again at once.
     fakes.release();
-    EXPECT_TRUE(QTest::qWaitFor([&] { return fakes.stillOpen() == 0 && fakes.opened().size() == 5; },
-                                2000));
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] { return fakes.stillOpen() == 0 && fakes.opened().size() == 5; }, 2000));
     QTest::qWait(100);
     EXPECT_EQ(fakes.stillOpen(), 0);
 }
@@ -291,9 +292,9 @@ TEST(ProbingMeterFinder, ListsTheCatalogueAndLeavesThePortsThisProgramHolds)
 {
     using Kind = FakePorts::Kind;
     FakePorts fakes({{3, Kind::Meter}, {12, Kind::Meter}, {20, Kind::Silent}});
-    ProbingMeterFinder finder(std::make_unique<ListCatalogue>(std::vector<CataloguedPort>{
-                                  port(3), port(12), port(20)}),
-                              fakes.opener(), Quick);
+    ProbingMeterFinder finder(
+        std::make_unique<ListCatalogue>(std::vector<CataloguedPort>{port(3), port(12), port(20)}),
+        fakes.opener(), Quick);
     const std::vector<PortFinding> findings = finder.find({12});
     ASSERT_EQ(findings.size(), 3U);
     EXPECT_EQ(findings[0].outcome, ProbeOutcome::Meter);

@@ -107,14 +107,20 @@ TEST_F(PortOffersTest, PromptsOfferTheMetersFoundAndSayWhere)
     const Case cases[] = {
         {"two meters",
          {nothingOn(1), meterOn(5, "DCV", "USB Serial Port"), meterOn(7, "DmA", "USB Serial Port")},
-         QStringLiteral("メーターが見つかったポート: COM5 (USB Serial Port), COM7 (USB Serial Port)"),
-         QStringLiteral("5"), QStringLiteral("7")},
+         QStringLiteral(
+             "メーターが見つかったポート: COM5 (USB Serial Port), COM7 (USB Serial Port)"),
+         QStringLiteral("5"),
+         QStringLiteral("7")},
         {"three, one without a name",
          {meterOn(12, "DmA"), meterOn(3, "DCV", "FT232R USB UART"), meterOn(20, "OHM")},
          QStringLiteral("メーターが見つかったポート: COM3 (FT232R USB UART), COM12, COM20"),
-         QStringLiteral("3"), QStringLiteral("12")},
-        {"one meter", {meterOn(4, "DCV")}, QStringLiteral("メーターが見つかったポート: COM4"),
-         QStringLiteral("4"), QString()},
+         QStringLiteral("3"),
+         QStringLiteral("12")},
+        {"one meter",
+         {meterOn(4, "DCV")},
+         QStringLiteral("メーターが見つかったポート: COM4"),
+         QStringLiteral("4"),
+         QString()},
         {"none", {nothingOn(1), nothingOn(2)}, NoneFound, QString(), QString()},
     };
     for (const Case& c : cases) {
@@ -178,8 +184,8 @@ TEST_F(PortOffersTest, NumbersAbove15OpenOnlyPortsThatExist)
         int opens; // 0: the range message
     };
     const Case cases[] = {
-        {QStringLiteral("17"), 17},  {QStringLiteral("16.6"), 17}, {QStringLiteral("255"), 255},
-        {QStringLiteral("18"), 0},   {QStringLiteral("256"), 0},   {QStringLiteral("0"), 0},
+        {QStringLiteral("17"), 17}, {QStringLiteral("16.6"), 17}, {QStringLiteral("255"), 255},
+        {QStringLiteral("18"), 0},  {QStringLiteral("256"), 0},   {QStringLiteral("0"), 0},
         {QStringLiteral("15"), 15},
     };
     for (const Case& c : cases) {
@@ -225,8 +231,8 @@ TEST_F(PortOffersTest, TheClosingMessageSaysWhenBothMetersAreOnVoltage)
         dialogs.clear();
         finder.findings = c.findings;
         PortSetupFlow(meter1, meter2, dialogs, &finder).run();
-        EXPECT_EQ(lastMessage(), c.warned ? BothOpened + QStringLiteral("\n") + BothOnVoltage
-                                          : BothOpened);
+        EXPECT_EQ(lastMessage(),
+                  c.warned ? BothOpened + QStringLiteral("\n") + BothOnVoltage : BothOpened);
     }
 }
 

@@ -48,9 +48,9 @@ TEST_F(FindingMetersLive, EnterTwiceOpensTheMetersFoundAndTheirValuesAppear)
         5000));
 
     QTemporaryDir empty;
-    auto finder = std::make_shared<ProbingMeterFinder>(std::make_unique<PosixPortCatalogue>(
-        PosixPortRoots{empty.path().toStdString(), empty.path().toStdString(),
-                       portDir().toStdString()}));
+    auto finder =
+        std::make_shared<ProbingMeterFinder>(std::make_unique<PosixPortCatalogue>(PosixPortRoots{
+            empty.path().toStdString(), empty.path().toStdString(), portDir().toStdString()}));
     EnterPresser enter;
     MeasureController::Options options;
     options.holdTitle = [] {};
@@ -84,7 +84,8 @@ TEST_F(FindingMetersLive, EnterTwiceOpensTheMetersFoundAndTheirValuesAppear)
     EXPECT_TRUE(waitFor([&] {
         return txtValue(1).text() == QStringLiteral("5") &&
                txtValue(2).text() == QStringLiteral("250");
-    })) << txtValue(1).text().toStdString() << " / " << txtValue(2).text().toStdString() << " / "
+    })) << txtValue(1).text().toStdString()
+        << " / " << txtValue(2).text().toStdString() << " / "
         << controller->state().slot(Meter::Two).readingText.toStdString();
 
     controller.reset();

@@ -28,8 +28,7 @@ std::string heard(const PortFinding& f)
 
 } // namespace
 
-std::string portsReport(const std::vector<PortFinding>& findings,
-                        const std::string& portDirectory)
+std::string portsReport(const std::vector<PortFinding>& findings, const std::string& portDirectory)
 {
     using Row = std::array<std::string, 4>;
     std::vector<Row> rows{{"Port", "Device", "Name", "Meter"}};
