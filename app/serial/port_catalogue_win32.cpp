@@ -1,8 +1,11 @@
 #include "serial/port_catalogue.h"
 
-#include <map>
+// clang-format off
+#include <windows.h> // before setupapi.h, which needs its types
 #include <setupapi.h>
-#include <windows.h>
+// clang-format on
+
+#include <map>
 
 namespace pelmora {
 namespace {
