@@ -15,8 +15,13 @@ namespace {
 class PosixListeningPort : public ListeningPort
 {
 public:
-    explicit PosixListeningPort(int fd) : fd_(fd) {}
-    ~PosixListeningPort() override { ::close(fd_); }
+    PosixListeningPort(int fd, const termios& before) : fd_(fd), before_(before) {}
+    // The line as it was: a port that turned out to be someone else's keeps its settings.
+    ~PosixListeningPort() override
+    {
+        ::tcsetattr(fd_, TCSANOW, &before_);
+        ::close(fd_);
+    }
     PosixListeningPort(const PosixListeningPort&) = delete;
     PosixListeningPort& operator=(const PosixListeningPort&) = delete;
 
@@ -39,6 +44,7 @@ public:
 
 private:
     int fd_;
+    termios before_;
 };
 
 std::string failure(const char* what, int code)
@@ -69,12 +75,13 @@ std::unique_ptr<ListeningPort> openListeningPort(const CataloguedPort& port, std
         *error = failure("open", errno);
         return nullptr;
     }
-    termios line{};
-    if (::tcgetattr(fd, &line) != 0) {
+    termios before{};
+    if (::tcgetattr(fd, &before) != 0) {
         *error = failure("tcgetattr", errno);
         ::close(fd);
         return nullptr;
     }
+    termios line = before;
     ::cfmakeraw(&line);
     ::cfsetispeed(&line, B2400);
     ::cfsetospeed(&line, B2400);
@@ -85,6 +92,7 @@ std::unique_ptr<ListeningPort> openListeningPort(const CataloguedPort& port, std
     line.c_cc[VTIME] = 0;
     if (::tcsetattr(fd, TCSANOW, &line) != 0) {
         *error = failure("tcsetattr", errno);
+        ::tcsetattr(fd, TCSANOW, &before);
         ::close(fd);
         return nullptr;
     }
@@ -93,7 +101,7 @@ std::unique_ptr<ListeningPort> openListeningPort(const CataloguedPort& port, std
     int rts = TIOCM_RTS;
     (void)::ioctl(fd, TIOCMBIS, &rts);
     ::tcflush(fd, TCIFLUSH);
-    return std::make_unique<PosixListeningPort>(fd);
+    return std::make_unique<PosixListeningPort>(fd, before);
 }
 
 } // namespace pelmora

@@ -3,17 +3,22 @@
 #include "acquisition/meter_finder.h"
 #include "acquisition/meter_probe.h"
 #include "quorvel/frame_encoder.h"
+#include "virtual_port.h"
 
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QThread>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <map>
 #include <mutex>
+#include <termios.h>
 #include <thread>
+#include <unistd.h>
 
 namespace pelmora::test {
 namespace {
@@ -303,6 +308,39 @@ TEST(ProbingMeterFinder, ListsTheCatalogueAndLeavesThePortsThisProgramHolds)
     EXPECT_EQ(findings[2].outcome, ProbeOutcome::NoMeter);
     EXPECT_TRUE(finder.portExists(20));
     EXPECT_FALSE(finder.portExists(21));
+}
+
+TEST(ListeningPort, ListensAt2400AndLeavesTheLineAsItFoundIt)
+{
+    QTemporaryDir dir;
+    metersim::VirtualPort meter(dir.path().toStdString(), 4);
+    std::string error;
+    ASSERT_TRUE(meter.plug(&error)) << error;
+    const int other = ::open(meter.devicePath().c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK);
+    ASSERT_GE(other, 0);
+    termios line{};
+    ASSERT_EQ(::tcgetattr(other, &line), 0);
+    ::cfsetispeed(&line, B9600);
+    ::cfsetospeed(&line, B9600);
+    ASSERT_EQ(::tcsetattr(other, TCSANOW, &line), 0);
+
+    {
+        const auto port = openListeningPort({4, meter.linkPath(), {}}, &error);
+        ASSERT_NE(port, nullptr) << error;
+        ASSERT_EQ(::tcgetattr(other, &line), 0);
+        EXPECT_EQ(::cfgetispeed(&line), static_cast<speed_t>(B2400));
+        const Bytes volts = frameOf("DCV", 5);
+        meter.write(volts.data(), volts.size());
+        std::uint8_t got[32];
+        EXPECT_EQ(port->read(got, sizeof got, 1000ms), 14);
+    }
+    ASSERT_EQ(::tcgetattr(other, &line), 0);
+    EXPECT_EQ(::cfgetispeed(&line), static_cast<speed_t>(B9600));
+    ::close(other);
+
+    const auto none = openListeningPort({5, dir.filePath("COM5").toStdString(), {}}, &error);
+    EXPECT_EQ(none, nullptr);
+    EXPECT_FALSE(error.empty());
 }
 
 } // namespace
