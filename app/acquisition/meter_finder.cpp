@@ -80,8 +80,10 @@ std::vector<PortFinding> ProbingMeterFinder::find(const std::vector<int>& held)
     if (withCursor)
         QGuiApplication::setOverrideCursor(QCursor(Qt::WaitCursor));
     probe.start(std::move(ports));
+    // Readings, timers and painting go on; what the operator clicks or types meanwhile waits
+    // until the search is over, as it would behind a box.
     if (!done)
-        loop.exec();
+        loop.exec(QEventLoop::ExcludeUserInputEvents);
     if (withCursor)
         QGuiApplication::restoreOverrideCursor();
     return findings;

@@ -59,7 +59,7 @@ public:
 };
 
 // The finder over the computer's ports: the wait cursor shows while it listens, and events go
-// on being handled (an open meter's readings keep coming).
+// on being handled (an open meter's readings keep coming, the window repaints); input waits.
 class ProbingMeterFinder : public MeterFinder
 {
 public:
