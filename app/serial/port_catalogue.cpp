@@ -15,7 +15,9 @@ bool CataloguedPort::bluetooth() const
     std::string lower = name;
     std::transform(lower.begin(), lower.end(), lower.begin(),
                    [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return lower.find("bluetooth") != std::string::npos;
+    // Windows names the driver's device BthModemN where no friendly name is to be had.
+    return lower.find("bluetooth") != std::string::npos ||
+           lower.find("bthmodem") != std::string::npos;
 }
 
 bool PortCatalogue::exists(int number) const

@@ -51,10 +51,17 @@ std::wstring trimmed(std::wstring s)
     return s;
 }
 
-// SERIALCOMM: one value per port, its data the port name. Readable by every user.
-std::map<int, std::wstring> serialComm()
+struct SerialCommEntry
 {
-    std::map<int, std::wstring> out;
+    std::wstring port;   // "COM5"
+    std::wstring device; // "\Device\VCP0", "\Device\BthModem0"
+};
+
+// SERIALCOMM: one value per port, named by the driver's device, its data the port name.
+// Readable by every user.
+std::map<int, SerialCommEntry> serialComm()
+{
+    std::map<int, SerialCommEntry> out;
     HKEY key = nullptr;
     if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, L"HARDWARE\\DEVICEMAP\\SERIALCOMM", 0, KEY_READ, &key) !=
         ERROR_SUCCESS)
@@ -73,7 +80,7 @@ std::map<int, std::wstring> serialComm()
             continue;
         const std::wstring port = trimmed(std::wstring(data, dataBytes / sizeof(wchar_t)));
         if (const auto n = comNumber(port))
-            out.emplace(*n, port);
+            out.emplace(*n, SerialCommEntry{port, std::wstring(valueName, nameLength)});
     }
     RegCloseKey(key);
     return out;
@@ -130,12 +137,13 @@ public:
     {
         const std::map<int, std::wstring> names = friendlyNames();
         std::vector<CataloguedPort> out;
-        for (const auto& [number, port] : serialComm()) {
-            const auto name = names.find(number);
-            out.push_back(
-                {number, "\\\\.\\" + utf8(port),
-                 name == names.end() ? std::string() : utf8(withoutNumber(name->second, number)),
-                 false});
+        for (const auto& [number, entry] : serialComm()) {
+            // Without a friendly name, the driver's device says at least what kind it is.
+            const auto friendly = names.find(number);
+            const std::wstring name =
+                friendly != names.end() ? withoutNumber(friendly->second, number)
+                                        : entry.device.substr(entry.device.find_last_of(L'\\') + 1);
+            out.push_back({number, "\\\\.\\" + utf8(entry.port), utf8(name), false});
         }
         return out;
     }

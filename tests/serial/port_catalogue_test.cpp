@@ -102,6 +102,7 @@ TEST_F(PortCatalogueTest, NumbersNamesAndWhatIsLeftOut)
     }
     EXPECT_TRUE(ports[3].bluetooth());
     EXPECT_FALSE(ports[0].bluetooth());
+    EXPECT_TRUE((CataloguedPort{4, "\\\\.\\COM4", "BthModem0"}.bluetooth()));
 
     const PosixPortCatalogue c = catalogue();
     EXPECT_TRUE(c.exists(16));
