@@ -80,7 +80,11 @@ public:
             dir = dir.parent_path();
         }
         const auto byId = byId_.find(canonicalPath(devicePath));
-        return byId == byId_.end() ? std::string() : byId->second;
+        if (byId != byId_.end())
+            return byId->second;
+        // A link in the port directory may lead to a Bluetooth serial link.
+        const std::string target = fs::path(canonicalPath(devicePath)).filename().string();
+        return target.rfind("rfcomm", 0) == 0 ? "Bluetooth " + target : std::string();
     }
 
 private:

@@ -75,6 +75,8 @@ TEST_F(PortCatalogueTest, NumbersNamesAndWhatIsLeftOut)
     link(root_ / "ports/COM1", root_ / "dev/ttyUSB0"); // ttyUSB0 is listed once, as COM1
     link(root_ / "ports/COM2", "/nonexistent/tty");    // keeps 2: ttyUSB1 moves up
     link(root_ / "ports/COM20", root_ / "elsewhere");
+    std::ofstream(root_ / "dev/rfcomm0").put('\n');
+    link(root_ / "ports/COM21", root_ / "dev/rfcomm0");
     link(root_ / "ports/COM0", root_ / "elsewhere");
     link(root_ / "ports/COM01", root_ / "elsewhere");
 
@@ -90,6 +92,7 @@ TEST_F(PortCatalogueTest, NumbersNamesAndWhatIsLeftOut)
         {16, (root_ / "dev/ttyUSB1").string(), "Prolific USB-Serial Controller D"},
         {17, (root_ / "dev/ttyACM0").string(), "Standard Serial over Bluetooth link"},
         {20, (root_ / "ports/COM20").string(), ""},
+        {21, (root_ / "ports/COM21").string(), "Bluetooth rfcomm0"},
     };
     const std::vector<CataloguedPort> ports = catalogue().ports();
     ASSERT_EQ(ports.size(), expected.size());
@@ -101,6 +104,7 @@ TEST_F(PortCatalogueTest, NumbersNamesAndWhatIsLeftOut)
         EXPECT_FALSE(ports[i].held);
     }
     EXPECT_TRUE(ports[3].bluetooth());
+    EXPECT_TRUE(ports[5].bluetooth());
     EXPECT_FALSE(ports[0].bluetooth());
     EXPECT_TRUE((CataloguedPort{4, "\\\\.\\COM4", "BthModem0"}.bluetooth()));
 
