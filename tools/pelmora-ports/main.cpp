@@ -17,8 +17,8 @@ int main(int argc, char** argv)
                "function (DCV: DC volts, DmA: DC milliamperes, ...). Ports: COMn in the port\n"
                "directory ($PELMORA_PORT_DIR, else $XDG_CONFIG_HOME/pelmora/ports, else\n"
                "~/.config/pelmora/ports), then /dev/ttyUSBk and /dev/ttySk as COM(k+1), then\n"
-               "/dev/ttyACM* and the rest from COM16 up. Ports that Pelmora has open show as\n"
-               "not opened.\n";
+               "/dev/ttyACM* and the rest from COM16 up. A port that another program (Pelmora\n"
+               "too) holds exclusively shows as not opened.\n";
         return 0;
     }
     const auto findings = pelmora::probeMeters(pelmora::systemPortCatalogue()->ports());
