@@ -16,7 +16,7 @@ namespace pelmora {
 
 MeasureController::MeasureController(const CommFactory& makeComm, Dialogs& dialogs, Options options)
     : dialogs_(dialogs), options_(std::move(options)), comm1_(makeComm(this)),
-      comm2_(makeComm(this)), portSetup_(*comm1_, *comm2_, dialogs)
+      comm2_(makeComm(this)), portSetup_(*comm1_, *comm2_, dialogs, options_.meterFinder.get())
 {
     if (!options_.holdTitle)
         options_.holdTitle = [] { holdWithoutEvents(titleHold); };

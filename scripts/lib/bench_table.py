@@ -1,6 +1,6 @@
 """Prints the performance table of scripts/bench from the benchmarks' JSON files and the
 process figures of soak-driver.
-  bench_table.py OUTDIR     (OUTDIR holds decoder.json component.json live.json
+  bench_table.py OUTDIR     (OUTDIR holds decoder.json component.json live.json probe.json
                              measurement.json export.json process-N.json machine.json)"""
 import glob
 import json
@@ -66,6 +66,7 @@ def main():
     live = aggregates(load(outdir, "live.json"))
     mea = aggregates(load(outdir, "measurement.json"))
     exp = aggregates(load(outdir, "export.json"))
+    probe = aggregates(load(outdir, "probe.json"))
     proc, sessions = process_figures(outdir)
     machine = load(outdir, "machine.json") or {}
 
@@ -145,6 +146,19 @@ def main():
     if b:
         row("PNG + PDF saved, 32767 s run",
             f"{in_unit(b, 'ms'):.0f} ms, PDF {b.get('pdf_bytes', 0) / 1e6:.1f} MB", "-", None)
+
+    # Ten ports is the goal; forty shows that the answer does not grow with the count.
+    for n in (10, 40):
+        b = next((v for k, v in probe.items() if k.startswith(f"BM_ProbeAnswer/{n}/")), None)
+        what = f"Finding the meters, {n} ports"
+        goal = "answer <= 2 s, UI stall <= 50 ms"
+        if b:
+            answer, stall = b["answer_ms"], b["ui_longest_stall_ms"]
+            row(what, f"answer {answer:.0f} ms, longest UI stall {stall:.1f} ms, "
+                f"{b['meters_found']:.0f} of 2 meters found",
+                goal, answer <= 2000 and stall <= 50 and b["meters_found"] == 2)
+        else:
+            row(what, "no result", goal, False)
 
     if proc:
         cpu = proc["cpu_percent_of_core"]
