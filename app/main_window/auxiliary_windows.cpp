@@ -1,7 +1,6 @@
 #include "main_window/auxiliary_windows.h"
 
 #include "main_window/measure_window.h"
-#include "measurement/ymax_handler.h"
 #include "platform/window_placement.h"
 #include "ui_measure_window.h"
 
@@ -9,9 +8,10 @@
 
 namespace pelmora {
 
-AuxiliaryWindows::AuxiliaryWindows(MeasureWindow& main, QObject* parent)
-    : QObject(parent), main_(main), frmSecond_([this] { return createSecond(); }),
-      frmYmax_([this] { return createYmax(); })
+AuxiliaryWindows::AuxiliaryWindows(MeasureWindow& main, const RunRecord& record,
+                                   const YmaxHandler::Graphs& graphs, QObject* parent)
+    : QObject(parent), main_(main), record_(record), graphs_(graphs),
+      frmSecond_([this] { return createSecond(); }), frmYmax_([this] { return createYmax(); })
 {
     connect(main_.ui().cmdPower_Second, &QPushButton::clicked, this, [this] { frmSecond_.show(); });
     connect(main_.ui().cmdYchange, &QPushButton::clicked, this, [this] { frmYmax_.show(); });
@@ -19,9 +19,16 @@ AuxiliaryWindows::AuxiliaryWindows(MeasureWindow& main, QObject* parent)
 
 AuxiliaryWindows::~AuxiliaryWindows() = default;
 
+ResultHandler::SampleTable AuxiliaryWindows::sampleTable()
+{
+    return {[this] { return frmSecond_.use().columnHeaders(); },
+            [this](int row) { frmSecond_.use().selectRow(row); }};
+}
+
 std::unique_ptr<SecondForm> AuxiliaryWindows::createSecond()
 {
     auto form = std::make_unique<SecondForm>(&main_);
+    form->follow(record_);
     connect(form.get(), &SecondForm::closeClicked, this, [this] { frmSecond_.hide(); });
     centreOnScreen(*form);
     return form;
@@ -30,10 +37,8 @@ std::unique_ptr<SecondForm> AuxiliaryWindows::createSecond()
 std::unique_ptr<YmaxForm> AuxiliaryWindows::createYmax()
 {
     auto form = std::make_unique<YmaxForm>(&main_);
-    Ui::frmMeasure& ui = main_.ui();
     new YmaxHandler(
-        *form, {ui.txtYmax1, ui.txtYmax2, ui.txtYmax, ui.txtXmax3, ui.txtYmax3},
-        [this] { frmYmax_.hide(); }, [this] { frmYmax_.destroy(); });
+        *form, graphs_, [this] { frmYmax_.hide(); }, [this] { frmYmax_.destroy(); });
     centreOnScreen(*form);
     return form;
 }

@@ -1,5 +1,6 @@
 #include "main_window/measure_controller.h"
 
+#include "acquisition/function_captions.h"
 #include "acquisition/line_settings.h"
 #include "main_window/title_window.h"
 #include "measurement/picture_box.h"
@@ -15,7 +16,7 @@ namespace pelmora {
 
 MeasureController::MeasureController(const CommFactory& makeComm, Dialogs& dialogs, Options options)
     : dialogs_(dialogs), options_(std::move(options)), comm1_(makeComm(this)),
-      comm2_(makeComm(this)), portSetup_(*comm1_, *comm2_, dialogs)
+      comm2_(makeComm(this)), portSetup_(*comm1_, *comm2_, dialogs, options_.meterFinder.get())
 {
     if (!options_.holdTitle)
         options_.holdTitle = [] { holdWithoutEvents(titleHold); };
@@ -43,27 +44,34 @@ MeasureController::MeasureController(const CommFactory& makeComm, Dialogs& dialo
                         QLineEdit* yMax) {
         return std::make_unique<Graph>(kind, *picture, *zero, *xMax, *yMax);
     };
-    graphs_[static_cast<std::size_t>(GraphId::Graph1)] =
+    graphs_[static_cast<std::size_t>(GraphId::Meter1OverTime)] =
         makeGraph(Graph::Kind::Time, ui.picGraph1, ui.txtZero1, ui.txtXmax1, ui.txtYmax1);
-    graphs_[static_cast<std::size_t>(GraphId::Graph2)] =
+    graphs_[static_cast<std::size_t>(GraphId::Meter2OverTime)] =
         makeGraph(Graph::Kind::Time, ui.picGraph2, ui.txtZero2, ui.txtXmax2, ui.txtYmax2);
-    graphs_[static_cast<std::size_t>(GraphId::Power)] =
+    graphs_[static_cast<std::size_t>(GraphId::PowerOverTime)] =
         makeGraph(Graph::Kind::Time, ui.picGraph, ui.txtZero, ui.txtXmax, ui.txtYmax);
-    graphs_[static_cast<std::size_t>(GraphId::Graph3)] =
+    graphs_[static_cast<std::size_t>(GraphId::Meter2OverMeter1)] =
         makeGraph(Graph::Kind::Characteristic, ui.picGraph3, ui.txtZero3, ui.txtXmax3, ui.txtYmax3);
+    Graph& meter1OverTime = graph(GraphId::Meter1OverTime);
+    Graph& meter2OverTime = graph(GraphId::Meter2OverTime);
+    Graph& powerOverTime = graph(GraphId::PowerOverTime);
+    Graph& meter2OverMeter1 = graph(GraphId::Meter2OverMeter1);
 
     configureCommControl_ = [](CommControl& comm) { configureLineSettings(comm); };
     setGraphDefaults_ = [this] {
-        SetGraphDefaults(graph(GraphId::Graph1), graph(GraphId::Graph2), graph(GraphId::Power),
-                         graph(GraphId::Graph3));
+        Graph::setDefaults(graph(GraphId::Meter1OverTime), graph(GraphId::Meter2OverTime),
+                           graph(GraphId::PowerOverTime), graph(GraphId::Meter2OverMeter1));
     };
 
-    // The timed run.
+    // The timed run, sampling what the reception and the power left last.
     timedRun_ = std::make_unique<TimedRun>(
-        state_,
         TimedRun::Controls{*ui.lblRestMsg, *ui.lblCount, *ui.lblSecondMsg, *ui.lblMsg,
-                           graph(GraphId::Graph1), graph(GraphId::Graph2), graph(GraphId::Power),
-                           graph(GraphId::Graph3), timer1_},
+                           meter1OverTime, meter2OverTime, powerOverTime, meter2OverMeter1,
+                           timer1_},
+        [this] {
+            return RunInput{state_.slot(Meter::One).value, state_.slot(Meter::Two).value,
+                            state_.power};
+        },
         dialogs_, &window_);
     connect(ui.cmdMeasure, &QPushButton::clicked, timedRun_.get(), &TimedRun::start);
     connect(&timer1_, &IntervalTimer::tick, timedRun_.get(), &TimedRun::tick);
@@ -73,12 +81,21 @@ MeasureController::MeasureController(const CommFactory& makeComm, Dialogs& dialo
     connect(ui.cmdEnd, &QPushButton::clicked, this, &MeasureController::cmdEndClick);
     connect(&window_, &MeasureWindow::closing, this, &MeasureController::windowClosing);
 
-    auxiliary_ = std::make_unique<AuxiliaryWindows>(window_);
+    auxiliary_ = std::make_unique<AuxiliaryWindows>(
+        window_, timedRun_->record(),
+        YmaxHandler::Graphs{&meter1OverTime, &meter2OverTime, &powerOverTime, &meter2OverMeter1});
     live_ = std::make_unique<LiveReception>(*comm1_, *comm2_, state_, timer2_, ui, *auxiliary_);
 
-    // The run keeps its samples in the per-second window's lists; a use creates it hidden.
-    timedRun_->setPerSecondLists(
-        [this]() -> PerSecondLists& { return auxiliary_->frmSecond().use(); });
+    // The save names the columns as the per-second window shows them.
+    timedRun_->setSampleTable(auxiliary_->sampleTable());
+    timedRun_->setMeterCaptions([this] {
+        std::array<FunctionCaptions, 2> captions;
+        for (const Meter meter : bothMeters)
+            captions[indexOf(meter)] =
+                captionsFor(state_.slot(meter).functionCode)
+                    .value_or(FunctionCaptions{tr("No Data"), {}, tr("No Data")});
+        return captions;
+    });
 }
 
 MeasureController::~MeasureController() = default;
@@ -91,11 +108,6 @@ void MeasureController::setConfigureCommControl(std::function<void(CommControl&)
 void MeasureController::setGraphDefaults(std::function<void()> setDefaults)
 {
     setGraphDefaults_ = std::move(setDefaults);
-}
-
-void MeasureController::setPerSecondLists(std::function<PerSecondLists&()> provider)
-{
-    timedRun_->setPerSecondLists(std::move(provider));
 }
 
 void MeasureController::pressPortSet()
@@ -138,16 +150,17 @@ void MeasureController::startUp()
 
     const MeterSlot& meter1 = state_.slot(Meter::One);
     const MeterSlot& meter2 = state_.slot(Meter::Two);
-    GraphAxes& power = graph(GraphId::Power).axes();
-    power.pointX = state_.run.sampleCount;
+    const int ticks = timedRun_->record().tickCount();
+    GraphAxes& power = graph(GraphId::PowerOverTime).axes();
+    power.pointX = ticks;
     power.pointY = state_.power;
-    GraphAxes& graph1 = graph(GraphId::Graph1).axes();
-    graph1.pointX = state_.run.sampleCount;
+    GraphAxes& graph1 = graph(GraphId::Meter1OverTime).axes();
+    graph1.pointX = ticks;
     graph1.pointY = static_cast<float>(meter1.value);
-    GraphAxes& graph2 = graph(GraphId::Graph2).axes();
-    graph2.pointX = state_.run.sampleCount;
+    GraphAxes& graph2 = graph(GraphId::Meter2OverTime).axes();
+    graph2.pointX = ticks;
     graph2.pointY = static_cast<float>(meter2.value);
-    GraphAxes& graph3 = graph(GraphId::Graph3).axes();
+    GraphAxes& graph3 = graph(GraphId::Meter2OverMeter1).axes();
     graph3.pointX = meter1.value;
     graph3.pointY = static_cast<float>(meter2.value);
 
@@ -155,6 +168,9 @@ void MeasureController::startUp()
 
     centreOnScreen(window_);
     window_.show();
+
+    // Over the main window, so that the question has a place on the screen.
+    timedRun_->offerUnfinishedRun();
 }
 
 void MeasureController::cmdEndClick()

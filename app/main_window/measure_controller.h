@@ -40,6 +40,9 @@ public:
         // Ends the program at once, without the closing handling of other windows; by
         // default leaves the event loop (QCoreApplication::exit).
         std::function<void()> endProgram;
+        // Looks for the meters when the port button is pressed (none: the prompts start
+        // empty and take 1 to 15 only).
+        std::shared_ptr<MeterFinder> meterFinder;
     };
 
     // makeComm is called twice, for MSComm1 and then MSComm2; the dialogs must outlive this.
@@ -49,15 +52,13 @@ public:
     // Start-up step: line settings of one serial control, run for MSComm1, then MSComm2
     // (by default the meters' line settings).
     void setConfigureCommControl(std::function<void(CommControl&)> configure);
-    // Start-up step: the default axes of the four graphs (by default SetGraphDefaults).
+    // Start-up step: the default axes of the four graphs (by default Graph::setDefaults).
     void setGraphDefaults(std::function<void()> setDefaults);
 
     // The main window's load handling, then the window is shown.
     void startUp();
 
-    // The timed run: the lists of the per-second window, reached at every use of the run
-    // and of the result window's save (the first use creates that window).
-    void setPerSecondLists(std::function<PerSecondLists&()> provider);
+    // The timed run, which owns the run's record.
     TimedRun& timedRun() { return *timedRun_; }
 
     // The buttons that start the program's work, as the operator presses them.

@@ -1,8 +1,6 @@
 #include "measurement/result_csv.h"
 
-#include "measurement/per_second_lists.h"
-
-#include <algorithm>
+#include "measurement/run_record.h"
 
 namespace pelmora {
 
@@ -19,42 +17,44 @@ QString resultFileStem(const QDateTime& moment)
         .arg(time.second());
 }
 
-QStringList resultCsvLines(QDate savedOn, const ResultTexts& results, const PerSecondLists& lists)
+QString resultCsvDataLine(int second, const QString& power, const QString& meter1,
+                          const QString& meter2)
 {
-    const QString comma = QStringLiteral(",");
-    const QStringList power = lists.powerEntries();
-    const QStringList data1 = lists.data1Entries();
-    const QStringList data2 = lists.data2Entries();
-    // The lists grow together; should one ever be short, its field stays empty rather than a
-    // sample being dropped.
-    const qsizetype rows = std::max({power.size(), data1.size(), data2.size()});
+    const QChar comma = QLatin1Char(',');
+    return QString::number(second) + comma + power + comma + meter1 + comma + meter2;
+}
 
-    QStringList lines;
-    lines.reserve(6 + rows);
-    lines << QStringLiteral("測定日: %1/%2/%3")
-                 .arg(savedOn.year())
-                 .arg(savedOn.month())
-                 .arg(savedOn.day())
-          << QStringLiteral("測定時間: ") + results.time + QStringLiteral("秒")
-          << QStringLiteral("平均電力値: ") + results.average + QStringLiteral("W")
-          << QStringLiteral("最大瞬間電力値: ") + results.powerMax + QStringLiteral("W")
-          << QStringLiteral("積算電力値: ") + results.jule + QStringLiteral("J")
-          << QStringLiteral("時　間 [s]") + comma + lists.powerHeader() + comma +
-                 lists.data1Header() + comma + lists.data2Header();
-    for (qsizetype i = 0; i < rows; ++i)
-        lines << QString::number(i + 1) + comma + power.value(i) + comma + data1.value(i) + comma +
-                     data2.value(i);
+QStringList resultCsvHead(QDate savedOn, const ResultTexts& results, const ColumnHeaders& headers)
+{
+    const QChar comma = QLatin1Char(',');
+    return {QStringLiteral("測定日: %1/%2/%3")
+                .arg(savedOn.year())
+                .arg(savedOn.month())
+                .arg(savedOn.day()),
+            QStringLiteral("測定時間: ") + results.time + QStringLiteral("秒"),
+            QStringLiteral("平均電力値: ") + results.average + QStringLiteral("W"),
+            QStringLiteral("最大瞬間電力値: ") + results.powerMax + QStringLiteral("W"),
+            QStringLiteral("積算電力値: ") + results.energy + QStringLiteral("J"),
+            QStringLiteral("時　間 [s]") + comma + headers.power + comma + headers.meter1 + comma +
+                headers.meter2};
+}
+
+QStringList resultCsvLines(QDate savedOn, const RunRecord& record, const ColumnHeaders& headers)
+{
+    QStringList lines = resultCsvHead(savedOn, record.results(), headers);
+    lines.reserve(6 + record.tickCount());
+    int second = 0;
+    for (const RunSample& sample : record.samples())
+        lines << resultCsvDataLine(++second, sample.powerText, sample.meter1Text,
+                                   sample.meter2Text);
     return lines;
 }
 
-CsvFileResult saveResultCsv(const QString& folder, const QDateTime& now, const ResultTexts& results,
-                            PerSecondLists& lists)
+CsvFileResult saveResultCsv(const QString& folder, const QDateTime& now, const RunRecord& record,
+                            const ColumnHeaders& headers)
 {
-    const QStringList lines = resultCsvLines(now.date(), results, lists);
-    const qsizetype rows = lines.size() - 6;
-    if (rows > 0)
-        lists.selectRow(static_cast<int>(rows - 1));
-    return writeNewCsvFile(folder, resultFileStem(now), lines);
+    return writeNewCsvFile(folder, resultFileStem(now),
+                           resultCsvLines(now.date(), record, headers));
 }
 
 } // namespace pelmora

@@ -1,11 +1,13 @@
 #include "acquisition/component_registration.h"
+#include "acquisition/meter_finder.h"
 #include "com/client.h"
-#include "log/log_location.h"
 #include "log/message_log.h"
 #include "main_window/measure_controller.h"
 #include "platform/qt_dialogs.h"
+#include "platform/state_folder.h"
 #include "platform/window_placement.h"
 #include "serial/comm_control_factory.h"
+#include "serial/port_catalogue.h"
 
 #include <QApplication>
 #include <QCoreApplication>
@@ -13,7 +15,7 @@
 int main(int argc, char* argv[])
 {
     // Before anything can go wrong: a windowed program has no console for its diagnostics.
-    pelmora::installMessageLog(pelmora::programStateDirectory());
+    pelmora::installMessageLog(pelmora::stateFolder());
     QApplication app(argc, argv);
     // The decoder objects are created and called on this thread (apartment-threaded on Windows).
     const pelmora::com::Apartment apartment;
@@ -23,7 +25,10 @@ int main(int argc, char* argv[])
     pelmora::useJapaneseInterfaceFont();
 
     pelmora::QtDialogs dialogs;
-    pelmora::MeasureController frmMeasure(&pelmora::makeCommControl, dialogs);
+    pelmora::MeasureController::Options options;
+    options.meterFinder =
+        std::make_shared<pelmora::ProbingMeterFinder>(pelmora::systemPortCatalogue());
+    pelmora::MeasureController frmMeasure(&pelmora::makeCommControl, dialogs, options);
     dialogs.setParentWidget(&frmMeasure.window());
     frmMeasure.startUp();
 

@@ -18,7 +18,9 @@ class BufferedCommControl : public CommControl
 {
     Q_OBJECT
 public:
-    static constexpr int MaxPort = 15;
+    // The operator's entries stop at 15 unless the port exists; the control takes any number a
+    // port can have and finds out at the open whether it is there.
+    static constexpr int MaxPort = 255;
     // How long after a loss the device is looked for again, and how often.
     static constexpr int ReopenWindowMs = 3000;
     static constexpr int ReopenRetryMs = 250;

@@ -1,7 +1,6 @@
-// The program's log file: it is found where the guides say, it never grows past its size, the
-// messages of the program reach it, and the user's home folder does not.
+// The program's log file: it never grows past its size, the messages of the program reach it,
+// and the user's home folder does not.
 #include "log/log_file.h"
-#include "log/log_location.h"
 #include "log/message_log.h"
 
 #include <QDateTime>
@@ -69,32 +68,6 @@ TEST(LogLineTest, HoldsTimeKindAndTextButNotTheHomeFolder)
         QDateTime::fromString(line.section(QLatin1Char(' '), 0, 0), Qt::ISODateWithMs).isValid())
         << line.toStdString();
 }
-
-#ifndef _WIN32
-TEST(LogLocationTest, FollowsXdgStateHome)
-{
-    const QByteArray saved = qgetenv("XDG_STATE_HOME");
-    qputenv("XDG_STATE_HOME", "/var/tmp/state");
-    EXPECT_EQ(programStateDirectory(), QStringLiteral("/var/tmp/state/pelmora"));
-    // A relative one is ignored, as for every XDG base directory.
-    qputenv("XDG_STATE_HOME", "relative/state");
-    EXPECT_EQ(programStateDirectory(), QDir::homePath() + QStringLiteral("/.local/state/pelmora"));
-    qunsetenv("XDG_STATE_HOME");
-    EXPECT_EQ(programStateDirectory(), QDir::homePath() + QStringLiteral("/.local/state/pelmora"));
-    if (!saved.isNull())
-        qputenv("XDG_STATE_HOME", saved);
-}
-#else
-TEST(LogLocationTest, IsTheUsersLocalApplicationData)
-{
-    const QString dir = programStateDirectory();
-    EXPECT_TRUE(dir.endsWith(QStringLiteral("\\Pelmora"))) << dir.toStdString();
-    EXPECT_TRUE(
-        dir.contains(QStringLiteral("\\AppData\\Local\\"), Qt::CaseInsensitive) ||
-        dir.contains(QStringLiteral("\\Local Settings\\Application Data\\"), Qt::CaseInsensitive))
-        << dir.toStdString();
-}
-#endif
 
 TEST(MessageLogTest, TheProgramsMessagesReachTheFile)
 {

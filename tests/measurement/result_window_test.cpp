@@ -1,12 +1,14 @@
 #include "accessible_texts.h"
-#include "fake_per_second_lists.h"
 #include "measurement/result_form.h"
 #include "measurement/result_handler.h"
+#include "measurement/run_record.h"
 #include "scripted_dialogs.h"
 
 #include <QApplication>
+#include <QClipboard>
 #include <QDir>
 #include <QFile>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
@@ -16,11 +18,11 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 #include <stdexcept>
+#include <vector>
 
 namespace pelmora {
 namespace {
 
-using test::FakePerSecondLists;
 using test::ScriptedDialogs;
 
 void discardClosedWindows()
@@ -41,7 +43,8 @@ class ResultWindow : public ::testing::Test
 protected:
     QTemporaryDir temp;
     QString desktop;
-    FakePerSecondLists lists;
+    RunRecord record;
+    std::vector<int> selectedRows;
     ScriptedDialogs dialogs;
     QPointer<ResultForm> form;
 
@@ -49,12 +52,22 @@ protected:
     {
         ASSERT_TRUE(temp.isValid());
         desktop = temp.path();
-        lists.fill(2);
+        record.setMeasuringTime("2", 2);
+        record.append({12.5, 1.2, 15.0f});
+        record.append({12.4, 1.3, 16.12f});
+        record.finish();
         form = new ResultForm;
+        ResultHandler::SampleTable table;
+        table.headers = [] {
+            ColumnHeaders headers;
+            headers.meter1 = QStringLiteral("電　圧 [V]");
+            return headers;
+        };
+        table.selectRow = [this](int row) { selectedRows.push_back(row); };
         new ResultHandler(
-            alive(form), lists, dialogs, [this] { return desktop; },
+            alive(form), record, dialogs, table, [this] { return desktop; },
             [] { return QDateTime(QDate(2006, 9, 21), QTime(14, 5, 9)); });
-        alive(form).setResultTexts({"2", "15.56", "16.12", "31.12"});
+        alive(form).setResultTexts(record.results());
     }
     void TearDown() override { delete form; }
 
@@ -108,6 +121,8 @@ TEST_F(ResultWindow, ShowsTheFourResultsWithTheirCaptionsAndColours)
               "デスクトップ上に測定結果を書き込んだCSV形式のファイルを作成する事ができます。");
     EXPECT_EQ(control<QPushButton>("cmdMakeFile")->text(), "保存");
     EXPECT_EQ(control<QPushButton>("cmdCheck")->text(), "閉じる");
+    EXPECT_EQ(control<QPushButton>("cmdSavePicture")->text(), "グラフを画像で保存");
+    EXPECT_EQ(control<QPushButton>("cmdCopyPicture")->text(), "コピー");
 
     for (QWidget* w : alive(form).findChildren<QWidget*>()) {
         if (qobject_cast<QLabel*>(w) || qobject_cast<QLineEdit*>(w) ||
@@ -139,7 +154,7 @@ TEST_F(ResultWindow, CloseDiscardsTheWindowAndWritesNothing)
     EXPECT_TRUE(form.isNull());
     EXPECT_TRUE(QDir(desktop).isEmpty());
     EXPECT_TRUE(dialogs.shown().empty());
-    EXPECT_EQ(lists.powerList.size(), 2) << "the lists are not touched";
+    EXPECT_TRUE(selectedRows.empty()) << "the lists are not touched";
 
     // The title bar's close box does the same.
     form = new ResultForm;
@@ -163,7 +178,10 @@ TEST_F(ResultWindow, SaveWritesTheFileSilentlyAndDiscardsTheWindow)
     const QStringList lines = QString(decoder(file.readAll())).split("\r\n");
     EXPECT_EQ(lines.mid(1, 4), QStringList({"測定時間: 2秒", "平均電力値: 15.56W",
                                             "最大瞬間電力値: 16.12W", "積算電力値: 31.12J"}));
-    EXPECT_EQ(lines.value(7), "2,p2,a2,b2");
+    EXPECT_EQ(lines.value(5), "時　間 [s],電　力 [W],電　圧 [V],No Data")
+        << "the headers as the per-second window shows them";
+    EXPECT_EQ(lines.value(7), "2,16.12,12.4,1.3");
+    EXPECT_EQ(selectedRows, std::vector<int>{1}) << "the last row written stays selected";
 }
 
 TEST_F(ResultWindow, AFailedSaveSaysWhyAndKeepsTheResults)
@@ -190,11 +208,56 @@ TEST_F(ResultWindow, AFailedSaveSaysWhyAndKeepsTheResults)
     EXPECT_EQ(QDir(desktop).entryList(QDir::Files), QStringList({"Sample_20069211459.csv"}));
 }
 
+TEST_F(ResultWindow, PictureButtonsWriteBesideTheCsvNamesAndKeepTheWindow)
+{
+    alive(form).present();
+    // The owner gives the axes; the points and the results are the record's.
+    const PictureGraph power{"電　力", "時間　[s]", "電力[W]", 2, 20, false, {}};
+    alive(form).findChild<ResultHandler*>()->setPictureSource([&] {
+        ResultPictureData data;
+        data.graphs[2] = power;
+        return data;
+    });
+    alive(form).savePictureButton().click();
+    alive(form).copyPictureButton().click();
+    discardClosedWindows();
+
+    ASSERT_FALSE(form.isNull());
+    EXPECT_TRUE(alive(form).isVisible());
+    EXPECT_TRUE(dialogs.shown().empty());
+    EXPECT_EQ(QDir(desktop).entryList(QDir::Files),
+              QStringList({"Sample_20069211459.pdf", "Sample_20069211459.png"}));
+    const QImage copied = QGuiApplication::clipboard()->image();
+    EXPECT_EQ(copied.size(), QSize(2000, 1414));
+    const QPointF last = resultPagePoint(2, power, {2, 16.12}) * kResultPictureScale;
+    EXPECT_EQ(copied.pixelColor(last.toPoint()), QColor(255, 0, 0)) << "the run's last power";
+    EXPECT_EQ(
+        copied,
+        QImage(QDir(desktop).filePath("Sample_20069211459.png")).convertToFormat(copied.format()))
+        << "the clipboard holds the same picture";
+
+    // The CSV save still takes its own name and closes the window.
+    alive(form).saveButton().click();
+    discardClosedWindows();
+    EXPECT_TRUE(form.isNull());
+    EXPECT_TRUE(QFile::exists(QDir(desktop).filePath("Sample_20069211459.csv")));
+}
+
+TEST_F(ResultWindow, AFailedPictureSaveSaysWhy)
+{
+    desktop = QDir(temp.path()).filePath("Desktop");
+    alive(form).savePictureButton().click();
+    ASSERT_EQ(dialogs.shown().size(), 1u);
+    EXPECT_EQ(dialogs.shown()[0].icon, MessageIcon::Error);
+    EXPECT_TRUE(dialogs.shown()[0].text.contains(QDir::toNativeSeparators(desktop)));
+    EXPECT_FALSE(form.isNull());
+}
+
 TEST(ResultWindowFactory, CreatesAWiredHiddenWindow)
 {
-    FakePerSecondLists lists;
+    RunRecord record;
     ScriptedDialogs dialogs;
-    QPointer<ResultForm> form = ResultHandler::createWindow(lists, dialogs);
+    QPointer<ResultForm> form = ResultHandler::createWindow(record, dialogs);
     ASSERT_FALSE(form.isNull());
     EXPECT_FALSE(alive(form).isVisible());
     EXPECT_NE(alive(form).findChild<ResultHandler*>(), nullptr);

@@ -120,7 +120,8 @@ else
   fail "Quorvel.FtClass1 not in HKLM\Software\Classes alone"
 fi
 
-export QT_QPA_PLATFORM=offscreen PELMORA_PORT_DIR=$work/ports PELMORA_REGISTRY=$work/linux-registry
+export QT_QPA_PLATFORM=offscreen PELMORA_PORT_DIR=$work/ports PELMORA_REGISTRY=$work/linux-registry \
+  XDG_STATE_HOME=$work/linux-state
 if "$linux_driver" "$work/out-linux" 5 >"$work/linux.out" 2>"$work/linux.err"; then
   pass "Pelmora for Linux: $(tr '\n' ' ' <"$work/linux.out")"
 else

@@ -1,13 +1,13 @@
-#include "log/log_location.h"
+#include "platform/state_folder.h"
 
 #include <QDir>
 
 namespace pelmora {
 
-QString programStateDirectory()
+QString stateFolder()
 {
+    // A relative XDG path is to be ignored, as the base directory rules say.
     QString base = qEnvironmentVariable("XDG_STATE_HOME");
-    // Only an absolute path counts, as for every XDG base directory.
     if (base.isEmpty() || QDir::isRelativePath(base)) {
         const QString home = QDir::homePath();
         if (home.isEmpty())
