@@ -41,16 +41,17 @@ void PortSetupFlow::run()
                             MessageIcon::Information);
         return;
     }
-    for (const Meter meter : bothMeters)
-        turn(meter);
+    for (const Meter meter : kBothMeters)
+        askAndOpen(meter);
     if (bothOpen())
         dialogs_.messageBox(
             tr("2つの通信ポートが開きました。テスターを操作して電圧、電流に設定してください。"),
             title, MessageIcon::Information);
 }
 
-// A failing step does not end the turn; the last failure of the turn is shown at its end.
-void PortSetupFlow::turn(Meter meter)
+// One meter's turn: asks for its port number and opens the port. A failing step does not end
+// the turn; the last failure of the turn is shown at its end.
+void PortSetupFlow::askAndOpen(Meter meter)
 {
     CommControl& port = control(meter);
     const QString title = portTitle(meter);
@@ -90,7 +91,7 @@ void PortSetupFlow::reportConnectionLost(Meter meter, const QString& description
 
 void PortSetupFlow::watchConnections(QObject* context)
 {
-    for (const Meter meter : bothMeters)
+    for (const Meter meter : kBothMeters)
         QObject::connect(&control(meter), &CommControl::connectionLost, context,
                          [this, meter](const QString& why) { reportConnectionLost(meter, why); });
 }

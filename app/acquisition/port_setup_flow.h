@@ -34,7 +34,7 @@ private:
     void reportConnectionLost(Meter meter, const QString& description);
     CommControl& control(Meter meter) const { return *controls_[indexOf(meter)]; }
     bool bothOpen() const;
-    void turn(Meter meter);
+    void askAndOpen(Meter meter);
 
     std::array<CommControl*, 2> controls_;
     Dialogs& dialogs_;

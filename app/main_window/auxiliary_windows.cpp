@@ -3,9 +3,6 @@
 #include "main_window/measure_window.h"
 #include "measurement/ymax_handler.h"
 #include "platform/window_placement.h"
-#include "ui_measure_window.h"
-
-#include <QPushButton>
 
 namespace pelmora {
 
@@ -13,8 +10,8 @@ AuxiliaryWindows::AuxiliaryWindows(MeasureWindow& main, QObject* parent)
     : QObject(parent), main_(main), frmSecond_([this] { return createSecond(); }),
       frmYmax_([this] { return createYmax(); })
 {
-    connect(main_.ui().cmdPower_Second, &QPushButton::clicked, this, [this] { frmSecond_.show(); });
-    connect(main_.ui().cmdYchange, &QPushButton::clicked, this, [this] { frmYmax_.show(); });
+    connect(&main_, &MeasureWindow::perSecondClicked, this, [this] { frmSecond_.show(); });
+    connect(&main_, &MeasureWindow::axisMaxClicked, this, [this] { frmYmax_.show(); });
 }
 
 AuxiliaryWindows::~AuxiliaryWindows() = default;
@@ -30,9 +27,12 @@ std::unique_ptr<SecondForm> AuxiliaryWindows::createSecond()
 std::unique_ptr<YmaxForm> AuxiliaryWindows::createYmax()
 {
     auto form = std::make_unique<YmaxForm>(&main_);
-    Ui::frmMeasure& ui = main_.ui();
+    const GraphPanel graphs = main_.graphPanel();
     new YmaxHandler(
-        *form, {ui.txtYmax1, ui.txtYmax2, ui.txtYmax, ui.txtXmax3, ui.txtYmax3},
+        *form,
+        {&graphs.meter1OverTime.yMaximum, &graphs.meter2OverTime.yMaximum,
+         &graphs.powerOverTime.yMaximum, &graphs.meter2OverMeter1.xMaximum,
+         &graphs.meter2OverMeter1.yMaximum},
         [this] { frmYmax_.hide(); }, [this] { frmYmax_.destroy(); });
     centreOnScreen(*form);
     return form;

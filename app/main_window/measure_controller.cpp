@@ -6,19 +6,17 @@
 #include "platform/enter_presses_button.h"
 #include "platform/hold.h"
 #include "platform/window_placement.h"
-#include "ui_measure_window.h"
 
 #include <QCoreApplication>
-#include <QPushButton>
 
 namespace pelmora {
 
 MeasureController::MeasureController(const CommFactory& makeComm, Dialogs& dialogs, Options options)
-    : dialogs_(dialogs), options_(std::move(options)), comm1_(makeComm(this)),
-      comm2_(makeComm(this)), portSetup_(*comm1_, *comm2_, dialogs)
+    : dialogs_(dialogs), options_(std::move(options)), comms_{makeComm(this), makeComm(this)},
+      portSetup_(comm(Meter::One), comm(Meter::Two), dialogs)
 {
     if (!options_.holdTitle)
-        options_.holdTitle = [] { holdWithoutEvents(titleHold); };
+        options_.holdTitle = [] { holdWithoutEvents(kTitleHold); };
     // exit() rather than quit(): quit() would first ask every other window to close.
     if (!options_.endProgram)
         options_.endProgram = [] { QCoreApplication::exit(0); };
@@ -26,8 +24,8 @@ MeasureController::MeasureController(const CommFactory& makeComm, Dialogs& dialo
     // In every window of the program, Enter presses the focused button, as on Windows.
     pressFocusedButtonsWithEnter();
 
-    comm1_->setObjectName(QStringLiteral("MSComm1"));
-    comm2_->setObjectName(QStringLiteral("MSComm2"));
+    for (const Meter meter : kBothMeters)
+        comm(meter).setObjectName(QStringLiteral("MSComm%1").arg(numberOf(meter)));
 
     // Timer1 is the run's one-second timer; it stays off until a run starts. Timer2 is
     // enabled from the start but, with period 0, does not tick until the power sets one.
@@ -38,19 +36,19 @@ MeasureController::MeasureController(const CommFactory& makeComm, Dialogs& dialo
     timer2_.setInterval(0);
     timer2_.setEnabled(true);
 
-    Ui::frmMeasure& ui = window_.ui();
-    auto makeGraph = [](Graph::Kind kind, PictureBox* picture, QLineEdit* zero, QLineEdit* xMax,
-                        QLineEdit* yMax) {
-        return std::make_unique<Graph>(kind, *picture, *zero, *xMax, *yMax);
+    const GraphPanel panel = window_.graphPanel();
+    auto makeGraph = [](Graph::Kind kind, const GraphParts& parts) {
+        return std::make_unique<Graph>(kind, parts.picture, parts.zero, parts.xMaximum,
+                                       parts.yMaximum);
     };
     graphs_[static_cast<std::size_t>(GraphId::Graph1)] =
-        makeGraph(Graph::Kind::Time, ui.picGraph1, ui.txtZero1, ui.txtXmax1, ui.txtYmax1);
+        makeGraph(Graph::Kind::Time, panel.meter1OverTime);
     graphs_[static_cast<std::size_t>(GraphId::Graph2)] =
-        makeGraph(Graph::Kind::Time, ui.picGraph2, ui.txtZero2, ui.txtXmax2, ui.txtYmax2);
+        makeGraph(Graph::Kind::Time, panel.meter2OverTime);
     graphs_[static_cast<std::size_t>(GraphId::Power)] =
-        makeGraph(Graph::Kind::Time, ui.picGraph, ui.txtZero, ui.txtXmax, ui.txtYmax);
+        makeGraph(Graph::Kind::Time, panel.powerOverTime);
     graphs_[static_cast<std::size_t>(GraphId::Graph3)] =
-        makeGraph(Graph::Kind::Characteristic, ui.picGraph3, ui.txtZero3, ui.txtXmax3, ui.txtYmax3);
+        makeGraph(Graph::Kind::Characteristic, panel.meter2OverMeter1);
 
     configureCommControl_ = [](CommControl& comm) { configureLineSettings(comm); };
     setGraphDefaults_ = [this] {
@@ -59,22 +57,27 @@ MeasureController::MeasureController(const CommFactory& makeComm, Dialogs& dialo
     };
 
     // The timed run.
+    const RunLabels labels = window_.runLabels();
     timedRun_ = std::make_unique<TimedRun>(
         state_,
-        TimedRun::Controls{*ui.lblRestMsg, *ui.lblCount, *ui.lblSecondMsg, *ui.lblMsg,
+        TimedRun::Controls{labels.lblRestMsg, labels.lblCount, labels.lblSecondMsg, labels.lblMsg,
                            graph(GraphId::Graph1), graph(GraphId::Graph2), graph(GraphId::Power),
                            graph(GraphId::Graph3), timer1_},
         dialogs_, &window_);
-    connect(ui.cmdMeasure, &QPushButton::clicked, timedRun_.get(), &TimedRun::start);
+    connect(&window_, &MeasureWindow::measureClicked, timedRun_.get(), &TimedRun::start);
     connect(&timer1_, &IntervalTimer::tick, timedRun_.get(), &TimedRun::tick);
 
-    connect(ui.cmdPortSet, &QPushButton::clicked, this, [this] { portSetup_.run(); });
+    connect(&window_, &MeasureWindow::portSetClicked, this, [this] { portSetup_.run(); });
     portSetup_.watchConnections(this);
-    connect(ui.cmdEnd, &QPushButton::clicked, this, &MeasureController::cmdEndClick);
+    connect(&window_, &MeasureWindow::endClicked, this, &MeasureController::cmdEndClick);
     connect(&window_, &MeasureWindow::closing, this, &MeasureController::windowClosing);
 
     auxiliary_ = std::make_unique<AuxiliaryWindows>(window_);
-    live_ = std::make_unique<LiveReception>(*comm1_, *comm2_, state_, timer2_, ui, *auxiliary_);
+    live_ = std::make_unique<LiveReception>(
+        std::array<CommControl*, 2>{comms_[0].get(), comms_[1].get()}, state_.meters, timer2_,
+        window_, *auxiliary_);
+    // The run samples the power the live reception computes.
+    timedRun_->setPowerSource([this] { return live_->power().power(); });
 
     // The run keeps its samples in the per-second window's lists; a use creates it hidden.
     timedRun_->setPerSecondLists(
@@ -98,22 +101,6 @@ void MeasureController::setPerSecondLists(std::function<PerSecondLists&()> provi
     timedRun_->setPerSecondLists(std::move(provider));
 }
 
-void MeasureController::pressPortSet()
-{
-    window_.ui().cmdPortSet->click();
-}
-
-void MeasureController::pressMeasure()
-{
-    window_.ui().cmdMeasure->click();
-}
-
-const QLineEdit& MeasureController::valueBox(Meter meter) const
-{
-    const Ui::frmMeasure& ui = window_.ui();
-    return *(meter == Meter::One ? ui.txtValue1 : ui.txtValue2);
-}
-
 void MeasureController::startUp()
 {
     {
@@ -126,21 +113,20 @@ void MeasureController::startUp()
         title.close();
     }
 
-    if (configureCommControl_) {
-        configureCommControl_(*comm1_);
-        configureCommControl_(*comm2_);
-    }
+    if (configureCommControl_)
+        for (const Meter meter : kBothMeters)
+            configureCommControl_(comm(meter));
 
     if (setGraphDefaults_)
         setGraphDefaults_();
 
     timer1_.setEnabled(false);
 
-    const MeterSlot& meter1 = state_.slot(Meter::One);
-    const MeterSlot& meter2 = state_.slot(Meter::Two);
+    const MeterReading& meter1 = state_.reading(Meter::One);
+    const MeterReading& meter2 = state_.reading(Meter::Two);
     GraphAxes& power = graph(GraphId::Power).axes();
     power.pointX = state_.run.sampleCount;
-    power.pointY = state_.power;
+    power.pointY = live_->power().power();
     GraphAxes& graph1 = graph(GraphId::Graph1).axes();
     graph1.pointX = state_.run.sampleCount;
     graph1.pointY = static_cast<float>(meter1.value);
@@ -151,7 +137,7 @@ void MeasureController::startUp()
     graph3.pointX = meter1.value;
     graph3.pointY = static_cast<float>(meter2.value);
 
-    state_.energyTotal = 0;
+    live_->power().startDay();
 
     centreOnScreen(window_);
     window_.show();
@@ -177,10 +163,9 @@ void MeasureController::endAtOnce()
         return;
     ended_ = true;
     // The end cannot be refused: a port that fails to close is left to the system.
-    if (comm1_->portOpen())
-        comm1_->setPortOpen(false);
-    if (comm2_->portOpen())
-        comm2_->setPortOpen(false);
+    for (const Meter meter : kBothMeters)
+        if (comm(meter).portOpen())
+            comm(meter).setPortOpen(false);
     options_.endProgram();
 }
 

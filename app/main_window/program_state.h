@@ -2,7 +2,7 @@
 #pragma once
 
 #include "acquisition/meter.h"
-#include "acquisition/meter_slot.h"
+#include "acquisition/meter_reading.h"
 
 #include <QString>
 #include <array>
@@ -24,14 +24,13 @@ struct MeasureRun
 // The four graphs, numbered as their tabs.
 enum class GraphId : std::size_t { Graph1 = 0, Graph2 = 1, Power = 2, Graph3 = 3 };
 
+// The power and the day's energy are the live power's (LiveReception::power()).
 struct ProgramState
 {
-    std::array<MeterSlot, 2> meters; // by indexOf(Meter)
-    float power = 0;                 // watts
-    double energyTotal = 0;          // the day's energy, watt-seconds
+    std::array<MeterReading, 2> meters; // by indexOf(Meter)
     MeasureRun run;
 
-    MeterSlot& slot(Meter meter) { return meters[indexOf(meter)]; }
+    MeterReading& reading(Meter meter) { return meters[indexOf(meter)]; }
 };
 
 } // namespace pelmora

@@ -118,9 +118,9 @@ void TimedRun::tick()
     const double measuring = lenientNumber(controls_.powerGraph.xMaximumBox().text().toStdString());
     controls_.lblCount.setText(text(measuring - run.sampleCount));
 
-    const double meter1 = state_.slot(Meter::One).value;
-    const double meter2 = state_.slot(Meter::Two).value;
-    const float power = state_.power;
+    const double meter1 = state_.reading(Meter::One).value;
+    const double meter2 = state_.reading(Meter::Two).value;
+    const float power = power_ ? power_() : 0.0F;
     lists_.appendSample(text(meter1), text(meter2), textSingle(power));
 
     if (power > run.peakPower)

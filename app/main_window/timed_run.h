@@ -11,6 +11,7 @@
 
 #include <QObject>
 #include <cstdint>
+#include <functional>
 #include <limits>
 
 class QLabel;
@@ -48,6 +49,8 @@ public:
              QWidget* resultParent = nullptr);
     ~TimedRun() override;
 
+    // The live power in watts, sampled at every tick; 0 until one is given.
+    void setPowerSource(std::function<float()> power) { power_ = std::move(power); }
     // The per-second window's lists, reached at every use (the first use creates the window).
     void setPerSecondLists(LinkedPerSecondLists::Provider provider);
     // Where and when the result window saves (by default the desktop, now); applies to result
@@ -64,6 +67,7 @@ private:
     void finish(bool timeRanOut);
 
     ProgramState& state_;
+    std::function<float()> power_;
     Controls controls_;
     Dialogs& dialogs_;
     QWidget* resultParent_;

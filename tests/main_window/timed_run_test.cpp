@@ -63,6 +63,7 @@ protected:
     {
         controller = makeQuietController(log, dialogs);
         controller->setPerSecondLists([this]() -> PerSecondLists& { return lists; });
+        controller->timedRun().setPowerSource([this] { return livePower; });
         // Whole pixels per unit, as in the graph tests.
         for (GraphId id : kGraphs)
             controller->graph(id).picture().setFixedSize(601, 201);
@@ -76,6 +77,8 @@ protected:
     }
 
     Ui::frmMeasure& ui() { return test::ui(*controller); }
+    // The live power the run samples.
+    float livePower = 0;
     MeasureRun& run() { return controller->state().run; }
     Graph& graph(GraphId id) { return controller->graph(id); }
 
@@ -133,7 +136,7 @@ TEST_F(TimedRunTest, StartClearsTheLastRunBeforeThePromptThenSetsTheAxesAndTheTi
 {
     // What a finished run leaves behind.
     clickMeasure("2");
-    controller->state().power = 5;
+    livePower = 5;
     tickToTheEnd();
     ASSERT_TRUE(ended());
     ASSERT_TRUE(form().isVisible());
@@ -217,9 +220,9 @@ class Runs : public TimedRunTest, public ::testing::WithParamInterface<RunCase>
 TEST_P(Runs, CountDownAndEndOnTheTickThatReachesZero)
 {
     const RunCase& c = GetParam();
-    controller->state().slot(Meter::One).value = 12.5;
-    controller->state().slot(Meter::Two).value = 1.25;
-    controller->state().power = 15.625f;
+    controller->state().reading(Meter::One).value = 12.5;
+    controller->state().reading(Meter::Two).value = 1.25;
+    livePower = 15.625f;
 
     clickMeasure(c.entry);
     const QStringList countdowns = tickToTheEnd();
@@ -279,7 +282,7 @@ TEST_F(TimedRunTest, PeakEnergyAndMeanFromTheSampledPowers)
     for (const Case& c : cases) {
         clickMeasure(QString::number(c.powers.size()));
         for (float power : c.powers) {
-            controller->state().power = power;
+            livePower = power;
             tick();
         }
         ASSERT_TRUE(ended()) << c.what;
@@ -301,9 +304,9 @@ TEST_F(TimedRunTest, ListsHoldTheValuesOfEveryTickAsGeneralNumberText)
         float power;
     } samples[] = {{12.5, 1.2, 15.0f}, {1.0 / 3, -0.000012, 1.0f / 3}, {1e15, 0, 1e7f}};
     for (const auto& s : samples) {
-        controller->state().slot(Meter::One).value = s.meter1;
-        controller->state().slot(Meter::Two).value = s.meter2;
-        controller->state().power = s.power;
+        controller->state().reading(Meter::One).value = s.meter1;
+        controller->state().reading(Meter::Two).value = s.meter2;
+        livePower = s.power;
         tick();
     }
     EXPECT_EQ(lists.data1List, QStringList({"12.5", "0.333333333333333", "1E+15"}));
@@ -314,13 +317,13 @@ TEST_F(TimedRunTest, ListsHoldTheValuesOfEveryTickAsGeneralNumberText)
 TEST_F(TimedRunTest, EveryTickPlotsOnTheFourGraphs)
 {
     clickMeasure("10");
-    controller->state().slot(Meter::One).value = 50;
-    controller->state().slot(Meter::Two).value = 150; // above graph 2's 100 and graph 3's 10
-    controller->state().power = 450;
+    controller->state().reading(Meter::One).value = 50;
+    controller->state().reading(Meter::Two).value = 150; // above graph 2's 100 and graph 3's 10
+    livePower = 450;
     tick();
-    controller->state().slot(Meter::One).value = 60;
-    controller->state().slot(Meter::Two).value = 5;
-    controller->state().power = 300;
+    controller->state().reading(Meter::One).value = 60;
+    controller->state().reading(Meter::Two).value = 5;
+    livePower = 300;
     tick();
 
     struct Row
@@ -446,9 +449,9 @@ TEST_F(TimedRunTest, APromptThatFailsStartsNothingEvenAfterAnAcceptedEntry)
 
 TEST_F(TimedRunTest, ATimeOfZeroRunsOneTickAndDrawsNothingOnTheTimeGraphs)
 {
-    controller->state().slot(Meter::One).value = 50;
-    controller->state().slot(Meter::Two).value = 5;
-    controller->state().power = 250;
+    controller->state().reading(Meter::One).value = 50;
+    controller->state().reading(Meter::Two).value = 5;
+    livePower = 250;
 
     clickMeasure("0");
     tick();
@@ -466,7 +469,7 @@ TEST_F(TimedRunTest, ATimeOfZeroRunsOneTickAndDrawsNothingOnTheTimeGraphs)
 
 TEST_F(TimedRunTest, ARunEndsAtTheLargestCountItCanHold)
 {
-    controller->state().power = 2;
+    livePower = 2;
     clickMeasure("100000");
     // A run of nine hours, shortened: the count is set just below its bound.
     run().sampleCount = TimedRun::maxSamples - 2;
@@ -518,9 +521,9 @@ TEST_F(TimedRunTest, ResultsOfRunsAreSavedWithEverySample)
     auto runAndSave = [&](const char* entry, int ticks) {
         clickMeasure(entry);
         for (int i = 1; i <= ticks; ++i) {
-            controller->state().slot(Meter::One).value = 12 + i * 0.5;
-            controller->state().slot(Meter::Two).value = 1;
-            controller->state().power = static_cast<float>(12 + i * 0.5);
+            controller->state().reading(Meter::One).value = 12 + i * 0.5;
+            controller->state().reading(Meter::Two).value = 1;
+            livePower = static_cast<float>(12 + i * 0.5);
             tick();
         }
         EXPECT_TRUE(ended()) << entry;
@@ -561,7 +564,7 @@ TEST_F(TimedRunTest, ResultsOfRunsAreSavedWithEverySample)
 // Once with the real timer: the first tick a second after the start, the end after two.
 TEST_F(TimedRunTest, RealTimerRunsATwoSecondRun)
 {
-    controller->state().power = 4;
+    livePower = 4;
     QElapsedTimer clock;
     clock.start();
     clickMeasure("2");
