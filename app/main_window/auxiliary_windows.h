@@ -1,10 +1,13 @@
 // The main window's two small windows, each created hidden at its first use (a write into
 // one of its controls included) and kept until it is destroyed: the per-second values
-// window frmSecond and the axis-maximum dialog frmYmax, with the buttons that show them.
+// window frmSecond, a view of the run's record, and the axis-maximum dialog frmYmax, with the
+// buttons that show them.
 #pragma once
 
+#include "measurement/result_handler.h"
 #include "measurement/second_form.h"
 #include "measurement/ymax_form.h"
+#include "measurement/ymax_handler.h"
 #include "platform/secondary_window.h"
 
 #include <QObject>
@@ -12,24 +15,33 @@
 namespace pelmora {
 
 class MeasureWindow;
+class RunRecord;
 
 class AuxiliaryWindows : public QObject
 {
     Q_OBJECT
 
 public:
-    // The main window must outlive this; both windows are its dialogs.
-    explicit AuxiliaryWindows(MeasureWindow& main, QObject* parent = nullptr);
+    // The main window, the record and the graphs must outlive this; both windows are dialogs
+    // of the main window.
+    AuxiliaryWindows(MeasureWindow& main, const RunRecord& record,
+                     const YmaxHandler::Graphs& graphs, QObject* parent = nullptr);
     ~AuxiliaryWindows() override;
 
     SecondaryWindow<SecondForm>& frmSecond() { return frmSecond_; }
     SecondaryWindow<YmaxForm>& frmYmax() { return frmYmax_; }
+
+    // frmSecond as the result window's save uses it: its column headers, and its lists,
+    // which keep the last row written selected. Each use creates the window if needed.
+    ResultHandler::SampleTable sampleTable();
 
 private:
     std::unique_ptr<SecondForm> createSecond();
     std::unique_ptr<YmaxForm> createYmax();
 
     MeasureWindow& main_;
+    const RunRecord& record_;
+    YmaxHandler::Graphs graphs_;
     SecondaryWindow<SecondForm> frmSecond_;
     SecondaryWindow<YmaxForm> frmYmax_;
 };

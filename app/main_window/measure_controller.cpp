@@ -41,28 +41,35 @@ MeasureController::MeasureController(const CommFactory& makeComm, Dialogs& dialo
         return std::make_unique<Graph>(kind, parts.picture, parts.zero, parts.xMaximum,
                                        parts.yMaximum);
     };
-    graphs_[static_cast<std::size_t>(GraphId::Graph1)] =
+    graphs_[static_cast<std::size_t>(GraphId::Meter1OverTime)] =
         makeGraph(Graph::Kind::Time, panel.meter1OverTime);
-    graphs_[static_cast<std::size_t>(GraphId::Graph2)] =
+    graphs_[static_cast<std::size_t>(GraphId::Meter2OverTime)] =
         makeGraph(Graph::Kind::Time, panel.meter2OverTime);
-    graphs_[static_cast<std::size_t>(GraphId::Power)] =
+    graphs_[static_cast<std::size_t>(GraphId::PowerOverTime)] =
         makeGraph(Graph::Kind::Time, panel.powerOverTime);
-    graphs_[static_cast<std::size_t>(GraphId::Graph3)] =
+    graphs_[static_cast<std::size_t>(GraphId::Meter2OverMeter1)] =
         makeGraph(Graph::Kind::Characteristic, panel.meter2OverMeter1);
+    Graph& meter1OverTime = graph(GraphId::Meter1OverTime);
+    Graph& meter2OverTime = graph(GraphId::Meter2OverTime);
+    Graph& powerOverTime = graph(GraphId::PowerOverTime);
+    Graph& meter2OverMeter1 = graph(GraphId::Meter2OverMeter1);
 
     configureCommControl_ = [](CommControl& comm) { configureLineSettings(comm); };
     setGraphDefaults_ = [this] {
-        SetGraphDefaults(graph(GraphId::Graph1), graph(GraphId::Graph2), graph(GraphId::Power),
-                         graph(GraphId::Graph3));
+        Graph::setDefaults(graph(GraphId::Meter1OverTime), graph(GraphId::Meter2OverTime),
+                           graph(GraphId::PowerOverTime), graph(GraphId::Meter2OverMeter1));
     };
 
-    // The timed run.
+    // The timed run, sampling the meters' last readings and the live power.
     const RunLabels labels = window_.runLabels();
     timedRun_ = std::make_unique<TimedRun>(
-        state_,
         TimedRun::Controls{labels.lblRestMsg, labels.lblCount, labels.lblSecondMsg, labels.lblMsg,
-                           graph(GraphId::Graph1), graph(GraphId::Graph2), graph(GraphId::Power),
-                           graph(GraphId::Graph3), timer1_},
+                           meter1OverTime, meter2OverTime, powerOverTime, meter2OverMeter1,
+                           timer1_},
+        [this] {
+            return RunInput{state_.reading(Meter::One).value, state_.reading(Meter::Two).value,
+                            live_->power().power()};
+        },
         dialogs_, &window_);
     connect(&window_, &MeasureWindow::measureClicked, timedRun_.get(), &TimedRun::start);
     connect(&timer1_, &IntervalTimer::tick, timedRun_.get(), &TimedRun::tick);
@@ -72,16 +79,15 @@ MeasureController::MeasureController(const CommFactory& makeComm, Dialogs& dialo
     connect(&window_, &MeasureWindow::endClicked, this, &MeasureController::cmdEndClick);
     connect(&window_, &MeasureWindow::closing, this, &MeasureController::windowClosing);
 
-    auxiliary_ = std::make_unique<AuxiliaryWindows>(window_);
+    auxiliary_ = std::make_unique<AuxiliaryWindows>(
+        window_, timedRun_->record(),
+        YmaxHandler::Graphs{&meter1OverTime, &meter2OverTime, &powerOverTime, &meter2OverMeter1});
     live_ = std::make_unique<LiveReception>(
         std::array<CommControl*, 2>{comms_[0].get(), comms_[1].get()}, state_.meters, timer2_,
         window_, *auxiliary_);
-    // The run samples the power the live reception computes.
-    timedRun_->setPowerSource([this] { return live_->power().power(); });
 
-    // The run keeps its samples in the per-second window's lists; a use creates it hidden.
-    timedRun_->setPerSecondLists(
-        [this]() -> PerSecondLists& { return auxiliary_->frmSecond().use(); });
+    // The save names the columns as the per-second window shows them.
+    timedRun_->setSampleTable(auxiliary_->sampleTable());
 }
 
 MeasureController::~MeasureController() = default;
@@ -94,11 +100,6 @@ void MeasureController::setConfigureCommControl(std::function<void(CommControl&)
 void MeasureController::setGraphDefaults(std::function<void()> setDefaults)
 {
     setGraphDefaults_ = std::move(setDefaults);
-}
-
-void MeasureController::setPerSecondLists(std::function<PerSecondLists&()> provider)
-{
-    timedRun_->setPerSecondLists(std::move(provider));
 }
 
 void MeasureController::startUp()
@@ -124,16 +125,17 @@ void MeasureController::startUp()
 
     const MeterReading& meter1 = state_.reading(Meter::One);
     const MeterReading& meter2 = state_.reading(Meter::Two);
-    GraphAxes& power = graph(GraphId::Power).axes();
-    power.pointX = state_.run.sampleCount;
+    const int ticks = timedRun_->record().tickCount();
+    GraphAxes& power = graph(GraphId::PowerOverTime).axes();
+    power.pointX = ticks;
     power.pointY = live_->power().power();
-    GraphAxes& graph1 = graph(GraphId::Graph1).axes();
-    graph1.pointX = state_.run.sampleCount;
+    GraphAxes& graph1 = graph(GraphId::Meter1OverTime).axes();
+    graph1.pointX = ticks;
     graph1.pointY = static_cast<float>(meter1.value);
-    GraphAxes& graph2 = graph(GraphId::Graph2).axes();
-    graph2.pointX = state_.run.sampleCount;
+    GraphAxes& graph2 = graph(GraphId::Meter2OverTime).axes();
+    graph2.pointX = ticks;
     graph2.pointY = static_cast<float>(meter2.value);
-    GraphAxes& graph3 = graph(GraphId::Graph3).axes();
+    GraphAxes& graph3 = graph(GraphId::Meter2OverMeter1).axes();
     graph3.pointX = meter1.value;
     graph3.pointY = static_cast<float>(meter2.value);
 

@@ -47,15 +47,13 @@ public:
     // Start-up step: line settings of one serial control, run for MSComm1, then MSComm2
     // (by default the meters' line settings).
     void setConfigureCommControl(std::function<void(CommControl&)> configure);
-    // Start-up step: the default axes of the four graphs (by default SetGraphDefaults).
+    // Start-up step: the default axes of the four graphs (by default Graph::setDefaults).
     void setGraphDefaults(std::function<void()> setDefaults);
 
     // The main window's load handling, then the window is shown.
     void startUp();
 
-    // The timed run: the lists of the per-second window, reached at every use of the run
-    // and of the result window's save (the first use creates that window).
-    void setPerSecondLists(std::function<PerSecondLists&()> provider);
+    // The timed run, which owns the run's record.
     TimedRun& timedRun() { return *timedRun_; }
 
     // The buttons that start the program's work, as the operator presses them.

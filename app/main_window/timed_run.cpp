@@ -6,7 +6,6 @@
 #include "text/number_text.h"
 
 #include <QLabel>
-#include <QLineEdit>
 #include <exception>
 #include <initializer_list>
 #include <optional>
@@ -31,27 +30,22 @@ QString text(double value)
     return QString::fromStdString(generalText(value));
 }
 
-QString textSingle(float value)
-{
-    return QString::fromStdString(generalTextSingle(value));
-}
-
 } // namespace
 
-TimedRun::TimedRun(ProgramState& state, const Controls& controls, Dialogs& dialogs,
+TimedRun::TimedRun(const Controls& controls, InputSource input, Dialogs& dialogs,
                    QWidget* resultParent)
-    : state_(state), controls_(controls), dialogs_(dialogs), resultParent_(resultParent),
+    : controls_(controls), input_(std::move(input)), dialogs_(dialogs), resultParent_(resultParent),
       resultWindow_([this] {
-          return std::unique_ptr<ResultForm>(
-              ResultHandler::createWindow(lists_, dialogs_, resultParent_, desktop_, clock_));
+          return std::unique_ptr<ResultForm>(ResultHandler::createWindow(
+              record_, dialogs_, resultParent_, table_, desktop_, clock_));
       })
 {}
 
 TimedRun::~TimedRun() = default;
 
-void TimedRun::setPerSecondLists(LinkedPerSecondLists::Provider provider)
+void TimedRun::setSampleTable(ResultHandler::SampleTable table)
 {
-    lists_.setProvider(std::move(provider));
+    table_ = std::move(table);
 }
 
 void TimedRun::setSaveTarget(ResultHandler::FolderLookup desktop, ResultHandler::Clock clock)
@@ -62,11 +56,10 @@ void TimedRun::setSaveTarget(ResultHandler::FolderLookup desktop, ResultHandler:
 
 void TimedRun::start()
 {
-    MeasureRun& run = state_.run;
-
     // Emptying the texts creates the result window, hidden, if there is none.
     attempt([&] { resultWindow_.use().setResultTexts({}); });
-    attempt([&] { lists_.clearLists(); });
+    // The per-second window follows the record and empties its lists.
+    attempt([&] { record_.clear(); });
     attempt([&] {
         ResultForm& result = resultWindow_.use();
         if (result.isVisible())
@@ -76,73 +69,66 @@ void TimedRun::start()
     // A run still going stops here, before the prompt.
     attempt([&] { controls_.timer1.setEnabled(false); });
 
-    // Passing through "1" makes every X-max box change, and so redraws (clears) every graph,
-    // even when the box ends up with the text it had.
-    for (Graph* graph :
-         {&controls_.powerGraph, &controls_.graph1, &controls_.graph2, &controls_.graph3})
-        attempt([&] { graph->xMaximumBox().setText(QStringLiteral("1")); });
-
-    run.sampleCount = 0;
-    run.peakPower = 0;
-    run.energySum = 0;
+    // Every graph starts cleared, on a time axis of 0 to 1 until the time is known.
+    for (Graph* graph : {&controls_.powerOverTime, &controls_.meter1OverTime,
+                         &controls_.meter2OverTime, &controls_.meter2OverMeter1})
+        attempt([&] {
+            graph->setXMaximum(1);
+            graph->redraw();
+        });
 
     // Kept whatever it is, so that a rejected entry is offered again.
     const bool answered = attempt([&] {
-        run.measureTime = dialogs_.inputBox(tr("測定時間を入力してください(秒単位)。\r\n"
-                                               "OKをクリックすると測定が始まります。(半角入力)"),
-                                            tr("測定時間の入力"), run.measureTime);
+        lastEntry_ = dialogs_.inputBox(tr("測定時間を入力してください(秒単位)。\r\n"
+                                          "OKをクリックすると測定が始まります。(半角入力)"),
+                                       tr("測定時間の入力"), lastEntry_);
     });
     // Without an answer the earlier entry would start a run nobody confirmed.
     if (!answered)
         return;
-    if (!strictNumber(run.measureTime.toStdString()))
+    // Read once: the length of the run, its axes, its results and its file all take this.
+    const std::optional<double> seconds = strictNumber(lastEntry_.toStdString());
+    if (!seconds)
         return;
+    record_.setMeasuringTime(lastEntry_, *seconds);
 
-    for (Graph* graph : {&controls_.powerGraph, &controls_.graph1, &controls_.graph2})
-        attempt([&] { graph->xMaximumBox().setText(run.measureTime); });
-    attempt(
-        [&] { controls_.graph3.xMaximumBox().setText(text(controls_.graph1.axes().yMaximum)); });
+    for (Graph* graph :
+         {&controls_.powerOverTime, &controls_.meter1OverTime, &controls_.meter2OverTime})
+        attempt([&] {
+            graph->setXMaximum(*seconds, record_.timeText());
+            graph->redraw();
+        });
+    // Meter 1's range, the Y range of its time graph, is the characteristic's X range.
+    attempt([&] {
+        controls_.meter2OverMeter1.setXMaximum(controls_.meter1OverTime.axes().yMaximum);
+        controls_.meter2OverMeter1.redraw();
+    });
 
     attempt([&] { controls_.timer1.setEnabled(true); });
 }
 
 void TimedRun::tick()
 {
-    MeasureRun& run = state_.run;
+    const RunInput input = input_ ? input_() : RunInput{};
+    record_.append(input);
+    const int count = record_.tickCount();
 
-    if (run.sampleCount < maxSamples)
-        ++run.sampleCount;
     controls_.lblRestMsg.setText(tr("あと"));
     controls_.lblSecondMsg.setText(tr("秒"));
-    // txtXmax holds the measuring time while a run is going.
-    const double measuring = lenientNumber(controls_.powerGraph.xMaximumBox().text().toStdString());
-    controls_.lblCount.setText(text(measuring - run.sampleCount));
+    controls_.lblCount.setText(text(record_.remaining()));
 
-    const double meter1 = state_.reading(Meter::One).value;
-    const double meter2 = state_.reading(Meter::Two).value;
-    const float power = power_ ? power_() : 0.0F;
-    lists_.appendSample(text(meter1), text(meter2), textSingle(power));
+    controls_.meter1OverTime.plot(count, input.meter1);
+    controls_.meter2OverTime.plot(count, input.meter2);
+    controls_.powerOverTime.plot(count, static_cast<double>(input.power));
+    controls_.meter2OverMeter1.plot(input.meter1, input.meter2);
 
-    if (power > run.peakPower)
-        run.peakPower = power;
-    run.energySum = run.energySum + power;
-
-    PlotPoint(controls_.graph1, run.sampleCount, meter1);
-    PlotPoint(controls_.graph2, run.sampleCount, meter2);
-    PlotPoint(controls_.powerGraph, run.sampleCount, static_cast<double>(power));
-    PlotPoint(controls_.graph3, meter1, meter2);
-
-    const std::optional<double> remaining = strictNumber(controls_.lblCount.text().toStdString());
-    const bool timeRanOut = !remaining || *remaining <= 0;
-    if (!timeRanOut && run.sampleCount < maxSamples)
+    if (!record_.timeIsUp() && !record_.isFull())
         return;
-    finish(timeRanOut);
+    finish();
 }
 
-void TimedRun::finish(bool timeRanOut)
+void TimedRun::finish()
 {
-    MeasureRun& run = state_.run;
-
     controls_.timer1.setEnabled(false);
     controls_.lblCount.setText({});
     controls_.lblRestMsg.setText({});
@@ -150,17 +136,9 @@ void TimedRun::finish(bool timeRanOut)
     controls_.lblMsg.show();
     controls_.lblMsg.setText(tr("終　了"));
 
-    run.meanPower = run.energySum / static_cast<float>(run.sampleCount);
-    ResultTexts results;
-    // A run cut short by its count lasted as many seconds as it has samples, not as long as
-    // was asked for.
-    results.time = timeRanOut ? run.measureTime : text(run.sampleCount);
-    results.average = textSingle(run.meanPower);
-    results.powerMax = textSingle(run.peakPower);
-    results.jule = textSingle(run.energySum);
-
+    record_.finish();
     ResultForm& result = resultWindow_.use();
-    result.setResultTexts(results);
+    result.setResultTexts(record_.results());
     result.present();
 }
 

@@ -1,18 +1,16 @@
 // The timed measurement run: the measure button asks for the time and starts Timer1; every tick
-// samples both meters and the power into the per-second lists and the four graphs and counts
-// down; the last tick fills and shows the result window.
+// takes one sample into the run's record, plots it on the four graphs and counts down; the last
+// tick finishes the record and shows its results in the result window. The record is the run's
+// only store: the per-second window, the result window and the result file read it.
 #pragma once
 
-#include "main_window/program_state.h"
-#include "measurement/linked_per_second_lists.h"
 #include "measurement/result_form.h"
 #include "measurement/result_handler.h"
+#include "measurement/run_record.h"
 #include "platform/secondary_window.h"
 
 #include <QObject>
-#include <cstdint>
 #include <functional>
-#include <limits>
 
 class QLabel;
 
@@ -26,55 +24,57 @@ class TimedRun : public QObject
 {
     Q_OBJECT
 public:
-    // The tick count is a 16-bit number: a run that reaches this many ticks ends there.
-    static constexpr std::int16_t maxSamples = std::numeric_limits<std::int16_t>::max();
+    // The meters' values and the power as they were left last, sampled at every tick.
+    using InputSource = std::function<RunInput()>;
 
-    // Controls of the main window that the run writes and reads.
+    // Controls of the main window that the run writes.
     struct Controls
     {
         QLabel& lblRestMsg;
         QLabel& lblCount;
         QLabel& lblSecondMsg;
         QLabel& lblMsg;
-        Graph& graph1;
-        Graph& graph2;
-        Graph& powerGraph; // its X-max box, txtXmax, holds the measuring time during a run
-        Graph& graph3;
+        Graph& meter1OverTime;
+        Graph& meter2OverTime;
+        Graph& powerOverTime;
+        Graph& meter2OverMeter1;
         IntervalTimer& timer1;
     };
 
     // Everything passed in must outlive the run. The result window is a window of its own,
     // owned by resultParent when one is given.
-    TimedRun(ProgramState& state, const Controls& controls, Dialogs& dialogs,
+    TimedRun(const Controls& controls, InputSource input, Dialogs& dialogs,
              QWidget* resultParent = nullptr);
     ~TimedRun() override;
 
-    // The live power in watts, sampled at every tick; 0 until one is given.
-    void setPowerSource(std::function<float()> power) { power_ = std::move(power); }
-    // The per-second window's lists, reached at every use (the first use creates the window).
-    void setPerSecondLists(LinkedPerSecondLists::Provider provider);
-    // Where and when the result window saves (by default the desktop, now); applies to result
-    // windows created afterwards.
+    // Where the samples come from from now on (tests give their own).
+    void setInputSource(InputSource input) { input_ = std::move(input); }
+    // The per-second window as the result window's save uses it, and where and when the save
+    // writes (by default the desktop, now); apply to result windows created afterwards.
+    void setSampleTable(ResultHandler::SampleTable table);
     void setSaveTarget(ResultHandler::FolderLookup desktop, ResultHandler::Clock clock = {});
 
     void start(); // click of cmdMeasure
     void tick();  // tick of Timer1
 
-    PerSecondLists& lists() { return lists_; }
+    const RunRecord& record() const { return record_; }
+    // The measuring time as last typed, accepted or not: the default of the next prompt.
+    const QString& lastEntry() const { return lastEntry_; }
     SecondaryWindow<ResultForm>& resultWindow() { return resultWindow_; }
 
 private:
-    void finish(bool timeRanOut);
+    void finish();
 
-    ProgramState& state_;
-    std::function<float()> power_;
     Controls controls_;
+    InputSource input_;
     Dialogs& dialogs_;
     QWidget* resultParent_;
+    ResultHandler::SampleTable table_;
     ResultHandler::FolderLookup desktop_;
     ResultHandler::Clock clock_;
+    QString lastEntry_;
     // Declared before the result window, whose save reads it.
-    LinkedPerSecondLists lists_;
+    RunRecord record_;
     SecondaryWindow<ResultForm> resultWindow_;
 };
 

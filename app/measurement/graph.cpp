@@ -31,25 +31,9 @@ QPointF singlePoint(double x, double y)
     return {static_cast<double>(toSingle(x)), static_cast<double>(toSingle(y))};
 }
 
-double readAxis(const QString& text)
+QString text(double value)
 {
-    return lenientNumber(text.toStdString());
-}
-
-void setDefaults(Graph& graph, double xMaximum, double yMaximum)
-{
-    GraphAxes& axes = graph.axes();
-    axes.xZero = 0;
-    axes.xMaximum = xMaximum;
-    axes.yMinimum = 0;
-    axes.yMaximum = yMaximum;
-    // The record is complete before the first box is written, so both redraws use the final
-    // scale.
-    // The zero box is the origin of both axes: it shows xZero, then yMinimum, both 0.
-    graph.zeroBox().setText(QString::fromStdString(generalText(axes.xZero)));
-    graph.xMaximumBox().setText(QString::fromStdString(generalText(axes.xMaximum)));
-    graph.zeroBox().setText(QString::fromStdString(generalTextSingle(axes.yMinimum)));
-    graph.yMaximumBox().setText(QString::fromStdString(generalText(axes.yMaximum)));
+    return QString::fromStdString(generalText(value));
 }
 
 } // namespace
@@ -58,11 +42,50 @@ Graph::Graph(Kind kind, PictureBox& picture, QLineEdit& zeroBox, QLineEdit& xMax
              QLineEdit& yMaximumBox, QObject* parent)
     : QObject(parent), kind_(kind), picture_(&picture), zeroBox_(&zeroBox),
       xMaximumBox_(&xMaximumBox), yMaximumBox_(&yMaximumBox)
+{}
+
+void Graph::setDefaults(Graph& meter1OverTime, Graph& meter2OverTime, Graph& powerOverTime,
+                        Graph& meter2OverMeter1)
 {
-    // textChanged comes only when the written text differs, so writing the same text redraws
-    // nothing.
-    connect(xMaximumBox_, &QLineEdit::textChanged, this, &Graph::xMaximumChanged);
-    connect(yMaximumBox_, &QLineEdit::textChanged, this, &Graph::yMaximumChanged);
+    meter1OverTime.reset(30, 100);
+    meter2OverTime.reset(30, 100);
+    powerOverTime.reset(30, 600);
+    meter2OverMeter1.reset(100, 10);
+}
+
+void Graph::reset(double xMaximum, double yMaximum)
+{
+    axes_.xZero = 0;
+    axes_.yMinimum = 0;
+    // The zero box is the origin of both axes.
+    zeroBox_->setText(QString::fromStdString(generalText(axes_.xZero)));
+    setXMaximum(xMaximum);
+    setYMaximum(yMaximum);
+    redraw();
+}
+
+void Graph::setXMaximum(double value, const QString& shown)
+{
+    axes_.xMaximum = value;
+    xMaximumText_ = shown;
+    xMaximumBox_->setText(shown);
+}
+
+void Graph::setXMaximum(double value)
+{
+    setXMaximum(value, text(value));
+}
+
+void Graph::setYMaximum(double value, const QString& shown)
+{
+    axes_.yMaximum = value;
+    yMaximumText_ = shown;
+    yMaximumBox_->setText(shown);
+}
+
+void Graph::setYMaximum(double value)
+{
+    setYMaximum(value, text(value));
 }
 
 bool Graph::hasScale() const
@@ -72,54 +95,33 @@ bool Graph::hasScale() const
     return std::isfinite(width) && std::isfinite(height) && width != 0 && height != 0;
 }
 
-void Graph::xMaximumChanged(const QString& text)
+void Graph::redraw()
 {
-    axes_.xMaximum = readAxis(text);
-    RedrawGraph(*this);
-}
-
-void Graph::yMaximumChanged(const QString& text)
-{
-    axes_.yMaximum = readAxis(text);
-    RedrawGraph(*this);
-}
-
-void SetGraphDefaults(Graph& graph1, Graph& graph2, Graph& powerGraph, Graph& graph3)
-{
-    setDefaults(graph1, 30, 100);
-    setDefaults(graph2, 30, 100);
-    setDefaults(powerGraph, 30, 600);
-    setDefaults(graph3, 100, 10);
-}
-
-void RedrawGraph(Graph& graph)
-{
-    GraphAxes& axes = graph.axes();
-    PictureBox& picture = graph.picture();
+    GraphAxes& axes = axes_;
+    PictureBox& picture = *picture_;
     const double yMinimum = static_cast<double>(axes.yMinimum);
 
     picture.setScale(axes.xZero, axes.yMaximum, axes.xMaximum, yMinimum);
     picture.setFillStyle(PictureBox::FillStyle::Solid);
     const double radius = std::fabs(axes.xMaximum - axes.xZero) / 200;
-    axes.markerRadius = graph.kind() == Graph::Kind::Characteristic
-                            ? static_cast<double>(toSingle(radius))
-                            : radius;
-    picture.cls();
-    if (!graph.hasScale())
+    axes.markerRadius =
+        kind_ == Kind::Characteristic ? static_cast<double>(toSingle(radius)) : radius;
+    picture.clear();
+    if (!hasScale())
         return;
 
     const double middle = (axes.yMaximum + yMinimum) / 2;
     picture.line(singlePoint(axes.xZero, middle), singlePoint(axes.xMaximum, middle), kBlack);
-    if (graph.kind() == Graph::Kind::Characteristic) {
+    if (kind_ == Kind::Characteristic) {
         const double centre = (axes.xMaximum + axes.xZero) / 2;
         picture.line(singlePoint(centre, yMinimum), singlePoint(centre, axes.yMaximum), kBlack);
     }
-    picture.pset(QPointF(0, 0));
+    picture.setPoint(QPointF(0, 0));
 }
 
-void PlotPoint(Graph& graph, double x, double y)
+void Graph::plot(double x, double y)
 {
-    GraphAxes& axes = graph.axes();
+    GraphAxes& axes = axes_;
     axes.pointX = x;
     axes.pointY = toSingle(y);
     if (axes.pointX > axes.xMaximum)
@@ -130,10 +132,10 @@ void PlotPoint(Graph& graph, double x, double y)
         axes.pointY = toSingle(axes.yMaximum);
     if (axes.pointY < axes.yMinimum)
         axes.pointY = axes.yMinimum;
-    if (!graph.hasScale())
+    if (!hasScale())
         return;
 
-    PictureBox& picture = graph.picture();
+    PictureBox& picture = *picture_;
     picture.setFillColor(kGreen);
     picture.circle(axes.markerRadius, kGreen);
     picture.lineTo(QPointF(axes.pointX, static_cast<double>(axes.pointY)), kGreen);

@@ -1,11 +1,13 @@
-// One live graph: its picture box, its axis record and its three axis boxes. Writing a different
-// text into the X-max or Y-max box reloads that axis and redraws the graph; the run plots into it
-// one point per tick, drawing only the new segment and two markers.
+// One live graph: its picture box, its axis record and its three axis boxes. The run and the
+// axis-maximum dialog change the axes through setXMaximum/setYMaximum, which show the value in
+// the axis box, and then redraw; the run plots into it one point per tick, drawing only the
+// new segment and two markers.
 #pragma once
 
 #include "measurement/graph_axes.h"
 
 #include <QObject>
+#include <QString>
 
 class QLineEdit;
 
@@ -26,21 +28,40 @@ public:
     Graph(Kind kind, PictureBox& picture, QLineEdit& zeroBox, QLineEdit& xMaximumBox,
           QLineEdit& yMaximumBox, QObject* parent = nullptr);
 
+    // The default axes of the four graphs, shown in their boxes, and the empty graphs drawn.
+    static void setDefaults(Graph& meter1OverTime, Graph& meter2OverTime, Graph& powerOverTime,
+                            Graph& meter2OverMeter1);
+
     Kind kind() const { return kind_; }
     GraphAxes& axes() { return axes_; }
     const GraphAxes& axes() const { return axes_; }
     PictureBox& picture() const { return *picture_; }
-    QLineEdit& zeroBox() const { return *zeroBox_; }
-    QLineEdit& xMaximumBox() const { return *xMaximumBox_; }
-    QLineEdit& yMaximumBox() const { return *yMaximumBox_; }
+
+    // The right end of the X axis, shown in the X-max box as `shown` (by default its general
+    // number text). What is drawn stays until the next redraw.
+    void setXMaximum(double value, const QString& shown);
+    void setXMaximum(double value);
+    // The top of the Y axis, likewise.
+    void setYMaximum(double value, const QString& shown);
+    void setYMaximum(double value);
+    // The texts the X-max and Y-max boxes show.
+    const QString& xMaximumText() const { return xMaximumText_; }
+    const QString& yMaximumText() const { return yMaximumText_; }
 
     // Whether the axes span an area: a range of zero (a time of 0, a maximum typed as 0 or as
     // text) or a non-finite one gives no scale, and the graph shows nothing until it is mended.
     bool hasScale() const;
 
+    // Rescales and clears the graph: middle line (a cross on the characteristic graph) and the
+    // dot at (0, 0), which becomes the start of the next line.
+    void redraw();
+
+    // Plots one point, clamped to the axes: the previous marker turns green, a green line
+    // joins it to the new point, whose marker is red.
+    void plot(double x, double y);
+
 private:
-    void xMaximumChanged(const QString& text);
-    void yMaximumChanged(const QString& text);
+    void reset(double xMaximum, double yMaximum);
 
     Kind kind_;
     GraphAxes axes_;
@@ -48,18 +69,8 @@ private:
     QLineEdit* zeroBox_;
     QLineEdit* xMaximumBox_;
     QLineEdit* yMaximumBox_;
+    QString xMaximumText_;
+    QString yMaximumText_;
 };
-
-// Default axes of the four graphs, each stored and then written into its boxes, whose change
-// handling draws the empty graphs.
-void SetGraphDefaults(Graph& graph1, Graph& graph2, Graph& powerGraph, Graph& graph3);
-
-// Rescales and clears one graph: middle line (a cross on the characteristic graph) and the dot
-// at (0, 0), which becomes the start of the next line.
-void RedrawGraph(Graph& graph);
-
-// Plots one point, clamped to the axes: the previous marker turns green, a green line joins it
-// to the new point, whose marker is red.
-void PlotPoint(Graph& graph, double x, double y);
 
 } // namespace pelmora

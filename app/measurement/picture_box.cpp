@@ -56,7 +56,7 @@ bool PictureBox::drawable(QPointF pixels) const
            std::fabs(pixels.x()) < kFarOff && std::fabs(pixels.y()) < kFarOff;
 }
 
-void PictureBox::cls()
+void PictureBox::clear()
 {
     canvas().fill(Qt::white);
     current_ = QPointF(0, 0);
@@ -96,7 +96,7 @@ void PictureBox::circle(double radius, const QColor& color)
     repaintArea(QRectF(centre.x() - r, centre.y() - r, 2 * r, 2 * r));
 }
 
-void PictureBox::pset(QPointF p)
+void PictureBox::setPoint(QPointF p)
 {
     current_ = p;
     const QPointF pixel = toPixels(p);

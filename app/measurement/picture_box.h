@@ -1,5 +1,5 @@
 // A drawing surface with user coordinates and a persistent image, like the picture boxes the
-// graphs were designed for: everything drawn stays in the image until the next cls, so the
+// graphs were designed for: everything drawn stays in the image until the next clear, so the
 // picture survives being covered, and a repaint only copies the image.
 #pragma once
 
@@ -30,7 +30,7 @@ public:
     void setFillColor(const QColor& color) { fillColor_ = color; }
 
     // Clears the picture to the background and puts the drawing position at (0, 0).
-    void cls();
+    void clear();
     // Line from a to b; b becomes the drawing position.
     void line(QPointF a, QPointF b, const QColor& color);
     // Line from the drawing position to b; b becomes the drawing position.
@@ -39,7 +39,7 @@ public:
     // the Y scale); filled with the fill colour when the fill style is solid.
     void circle(double radius, const QColor& color);
     // A single dot in the fore colour; p becomes the drawing position.
-    void pset(QPointF p);
+    void setPoint(QPointF p);
 
     QPointF currentPosition() const { return current_; }
     // The persistent picture, at the device pixel ratio of the screen.

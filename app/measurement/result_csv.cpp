@@ -1,8 +1,6 @@
 #include "measurement/result_csv.h"
 
-#include "measurement/per_second_lists.h"
-
-#include <algorithm>
+#include "measurement/run_record.h"
 
 namespace pelmora {
 
@@ -19,18 +17,13 @@ QString resultFileStem(const QDateTime& moment)
         .arg(time.second());
 }
 
-QStringList resultCsvLines(QDate savedOn, const ResultTexts& results, const PerSecondLists& lists)
+QStringList resultCsvLines(QDate savedOn, const RunRecord& record, const ColumnHeaders& headers)
 {
     const QString comma = QStringLiteral(",");
-    const QStringList power = lists.powerEntries();
-    const QStringList data1 = lists.data1Entries();
-    const QStringList data2 = lists.data2Entries();
-    // The lists grow together; should one ever be short, its field stays empty rather than a
-    // sample being dropped.
-    const qsizetype rows = std::max({power.size(), data1.size(), data2.size()});
+    const ResultTexts& results = record.results();
 
     QStringList lines;
-    lines.reserve(6 + rows);
+    lines.reserve(6 + record.tickCount());
     lines << QStringLiteral("測定日: %1/%2/%3")
                  .arg(savedOn.year())
                  .arg(savedOn.month())
@@ -38,23 +31,21 @@ QStringList resultCsvLines(QDate savedOn, const ResultTexts& results, const PerS
           << QStringLiteral("測定時間: ") + results.time + QStringLiteral("秒")
           << QStringLiteral("平均電力値: ") + results.average + QStringLiteral("W")
           << QStringLiteral("最大瞬間電力値: ") + results.powerMax + QStringLiteral("W")
-          << QStringLiteral("積算電力値: ") + results.jule + QStringLiteral("J")
-          << QStringLiteral("時　間 [s]") + comma + lists.powerHeader() + comma +
-                 lists.data1Header() + comma + lists.data2Header();
-    for (qsizetype i = 0; i < rows; ++i)
-        lines << QString::number(i + 1) + comma + power.value(i) + comma + data1.value(i) + comma +
-                     data2.value(i);
+          << QStringLiteral("積算電力値: ") + results.energy + QStringLiteral("J")
+          << QStringLiteral("時　間 [s]") + comma + headers.power + comma + headers.meter1 + comma +
+                 headers.meter2;
+    int second = 0;
+    for (const RunSample& sample : record.samples())
+        lines << QString::number(++second) + comma + sample.powerText + comma + sample.meter1Text +
+                     comma + sample.meter2Text;
     return lines;
 }
 
-CsvFileResult saveResultCsv(const QString& folder, const QDateTime& now, const ResultTexts& results,
-                            PerSecondLists& lists)
+CsvFileResult saveResultCsv(const QString& folder, const QDateTime& now, const RunRecord& record,
+                            const ColumnHeaders& headers)
 {
-    const QStringList lines = resultCsvLines(now.date(), results, lists);
-    const qsizetype rows = lines.size() - 6;
-    if (rows > 0)
-        lists.selectRow(static_cast<int>(rows - 1));
-    return writeNewCsvFile(folder, resultFileStem(now), lines);
+    return writeNewCsvFile(folder, resultFileStem(now),
+                           resultCsvLines(now.date(), record, headers));
 }
 
 } // namespace pelmora

@@ -31,7 +31,7 @@ void ResultForm::setResultTexts(const ResultTexts& texts)
     ui_->txtTime->setText(texts.time);
     ui_->txtAverage->setText(texts.average);
     ui_->txtPower_Max->setText(texts.powerMax);
-    ui_->txtJule->setText(texts.jule);
+    ui_->txtJule->setText(texts.energy);
 }
 
 void ResultForm::present()

@@ -1,15 +1,15 @@
 #include "measurement/result_handler.h"
 
-#include "measurement/result_csv.h"
 #include "measurement/result_form.h"
+#include "measurement/run_record.h"
 #include "platform/dialogs.h"
 #include "text/csv_file.h"
 
 namespace pelmora {
 
-ResultHandler::ResultHandler(ResultForm& form, PerSecondLists& lists, Dialogs& dialogs,
-                             FolderLookup desktop, Clock clock)
-    : QObject(&form), form_(&form), lists_(lists), dialogs_(dialogs),
+ResultHandler::ResultHandler(ResultForm& form, const RunRecord& record, Dialogs& dialogs,
+                             SampleTable table, FolderLookup desktop, Clock clock)
+    : QObject(&form), form_(&form), record_(record), dialogs_(dialogs), table_(std::move(table)),
       desktop_(desktop ? std::move(desktop) : FolderLookup(&desktopFolder)),
       clock_(clock ? std::move(clock) : Clock(&QDateTime::currentDateTime))
 {
@@ -17,11 +17,12 @@ ResultHandler::ResultHandler(ResultForm& form, PerSecondLists& lists, Dialogs& d
     connect(&form, &ResultForm::saveClicked, this, &ResultHandler::save);
 }
 
-ResultForm* ResultHandler::createWindow(PerSecondLists& lists, Dialogs& dialogs, QWidget* parent,
-                                        FolderLookup desktop, Clock clock)
+ResultForm* ResultHandler::createWindow(const RunRecord& record, Dialogs& dialogs, QWidget* parent,
+                                        SampleTable table, FolderLookup desktop, Clock clock)
 {
     auto* form = new ResultForm(parent);
-    new ResultHandler(*form, lists, dialogs, std::move(desktop), std::move(clock));
+    new ResultHandler(*form, record, dialogs, std::move(table), std::move(desktop),
+                      std::move(clock));
     return form;
 }
 
@@ -35,7 +36,10 @@ bool ResultHandler::save()
 {
     if (!form_)
         return false;
-    const CsvFileResult saved = saveResultCsv(desktop_(), clock_(), form_->resultTexts(), lists_);
+    const ColumnHeaders headers = table_.headers ? table_.headers() : ColumnHeaders{};
+    if (record_.tickCount() > 0 && table_.selectRow)
+        table_.selectRow(record_.tickCount() - 1);
+    const CsvFileResult saved = saveResultCsv(desktop_(), clock_(), record_, headers);
     if (!saved.ok()) {
         // The results stay on the screen so that the user can mend the cause and save again.
         dialogs_.messageBox(

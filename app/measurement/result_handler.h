@@ -1,6 +1,9 @@
-// What the buttons of the result window do: close discards the window; save writes the CSV file
-// onto the desktop and discards the window, or tells the user why it could not and keeps it.
+// What the buttons of the result window do: close discards the window; save writes the run's
+// record into a CSV file on the desktop and discards the window, or tells the user why it
+// could not and keeps it.
 #pragma once
+
+#include "measurement/result_csv.h"
 
 #include <QDateTime>
 #include <QObject>
@@ -10,8 +13,8 @@
 namespace pelmora {
 
 class Dialogs;
-class PerSecondLists;
 class ResultForm;
+class RunRecord;
 
 class ResultHandler : public QObject
 {
@@ -21,15 +24,25 @@ public:
     using FolderLookup = std::function<QString()>;
     using Clock = std::function<QDateTime()>;
 
-    // Becomes a child of the form and lives as long as it. lists and dialogs must outlive it.
+    // The per-second window as the save uses it. Either may be left empty: the default
+    // headers, no selection.
+    struct SampleTable
+    {
+        // The column names it shows at the moment of saving.
+        std::function<ColumnHeaders()> headers;
+        // Selects a row in its three lists: the save leaves the last row written selected.
+        std::function<void(int row)> selectRow;
+    };
+
+    // Becomes a child of the form and lives as long as it. record and dialogs must outlive it.
     // The folder and the clock can be replaced by tests.
-    ResultHandler(ResultForm& form, PerSecondLists& lists, Dialogs& dialogs,
-                  FolderLookup desktop = {}, Clock clock = {});
+    ResultHandler(ResultForm& form, const RunRecord& record, Dialogs& dialogs,
+                  SampleTable table = {}, FolderLookup desktop = {}, Clock clock = {});
 
     // A new result window wired to its handler, hidden; discarded when closed.
-    static ResultForm* createWindow(PerSecondLists& lists, Dialogs& dialogs,
-                                    QWidget* parent = nullptr, FolderLookup desktop = {},
-                                    Clock clock = {});
+    static ResultForm* createWindow(const RunRecord& record, Dialogs& dialogs,
+                                    QWidget* parent = nullptr, SampleTable table = {},
+                                    FolderLookup desktop = {}, Clock clock = {});
 
     void close(); // cmdCheck
     // cmdMakeFile; true when the file was written (the window is then closing).
@@ -37,8 +50,9 @@ public:
 
 private:
     QPointer<ResultForm> form_;
-    PerSecondLists& lists_;
+    const RunRecord& record_;
     Dialogs& dialogs_;
+    SampleTable table_;
     FolderLookup desktop_;
     Clock clock_;
 };

@@ -7,10 +7,10 @@ namespace pelmora {
 
 struct ResultTexts
 {
-    QString time;     // txtTime: the measuring time as entered, seconds
+    QString time;     // txtTime: the measuring time, seconds, without thousands separators
     QString average;  // txtAverage: average power, W
     QString powerMax; // txtPower_Max: largest power, W
-    QString jule;     // txtJule: energy, J
+    QString energy;   // txtJule: energy, J
 };
 
 } // namespace pelmora

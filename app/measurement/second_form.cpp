@@ -1,5 +1,6 @@
 #include "measurement/second_form.h"
 
+#include "measurement/run_record.h"
 #include "ui_second_form.h"
 
 #include <QCloseEvent>
@@ -92,19 +93,21 @@ void SecondForm::appendSample(const QString& data1, const QString& data2, const 
     ui_->lstPowerList->addItem(power);
 }
 
-QString SecondForm::powerHeader() const
+void SecondForm::follow(const RunRecord& record)
 {
-    return ui_->Text3->text();
+    clearLists();
+    for (const RunSample& sample : record.samples())
+        appendSample(sample.meter1Text, sample.meter2Text, sample.powerText);
+    connect(&record, &RunRecord::cleared, this, &SecondForm::clearLists);
+    connect(&record, &RunRecord::sampleAppended, this, [this, &record](int index) {
+        const RunSample& sample = record.sample(index);
+        appendSample(sample.meter1Text, sample.meter2Text, sample.powerText);
+    });
 }
 
-QString SecondForm::data1Header() const
+ColumnHeaders SecondForm::columnHeaders() const
 {
-    return ui_->txtData1Name->text();
-}
-
-QString SecondForm::data2Header() const
-{
-    return ui_->txtData2Name->text();
+    return {ui_->Text3->text(), ui_->txtData1Name->text(), ui_->txtData2Name->text()};
 }
 
 QStringList SecondForm::powerEntries() const

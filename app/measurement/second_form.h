@@ -1,8 +1,8 @@
-// The per-second values window frmSecond: the three lists a timed run fills, one entry per
-// second, under their column headers. It only shows; its owner decides what the button does.
+// The per-second values window frmSecond: the samples of the run record, one row per second in
+// three lists under their column headers. It only shows; its owner decides what the button does.
 #pragma once
 
-#include "measurement/per_second_lists.h"
+#include "measurement/result_csv.h"
 
 #include <QWidget>
 #include <memory>
@@ -17,7 +17,9 @@ class SecondForm;
 
 namespace pelmora {
 
-class SecondForm : public QWidget, public PerSecondLists
+class RunRecord;
+
+class SecondForm : public QWidget
 {
     Q_OBJECT
 
@@ -33,15 +35,22 @@ public:
     QListWidget& lstPowerList() const;
     QPushButton& cmdClose() const;
 
-    QString powerHeader() const override;
-    QString data1Header() const override;
-    QString data2Header() const override;
-    QStringList powerEntries() const override;
-    QStringList data1Entries() const override;
-    QStringList data2Entries() const override;
-    void selectRow(int row) override;
-    void clearLists() override;
-    void appendSample(const QString& data1, const QString& data2, const QString& power) override;
+    // Shows the samples of record and, from now on, every sample it appends; a new run
+    // empties the lists. The record must outlive the window.
+    void follow(const RunRecord& record);
+
+    // The texts of Text3, txtData1Name and txtData2Name.
+    ColumnHeaders columnHeaders() const;
+    QStringList powerEntries() const; // lstPowerList
+    QStringList data1Entries() const; // lstData1List
+    QStringList data2Entries() const; // lstData2List
+
+    // Selects row i of lstPowerList, lstData1List and lstData2List.
+    void selectRow(int row);
+    // Empties lstData1List, lstData2List and lstPowerList, in this order.
+    void clearLists();
+    // Appends data1 to lstData1List, data2 to lstData2List and power to lstPowerList.
+    void appendSample(const QString& data1, const QString& data2, const QString& power);
 
 signals:
     void closeClicked();

@@ -1,9 +1,10 @@
 #include "measurement/ymax_handler.h"
 
+#include "measurement/graph.h"
 #include "measurement/ymax_form.h"
+#include "text/number_text.h"
 
 #include <QComboBox>
-#include <QLineEdit>
 #include <QStringList>
 
 namespace pelmora {
@@ -21,19 +22,37 @@ void preset(QComboBox& combo, const QString& text)
         combo.setEditText(text);
 }
 
+// A choice is taken as typed: the box shows the text and the axis reads its leading number. A
+// graph is redrawn, and so cleared, only when its box would show another text.
+void setXMaximum(Graph& graph, const QString& text)
+{
+    if (text == graph.xMaximumText())
+        return;
+    graph.setXMaximum(lenientNumber(text.toStdString()), text);
+    graph.redraw();
+}
+
+void setYMaximum(Graph& graph, const QString& text)
+{
+    if (text == graph.yMaximumText())
+        return;
+    graph.setYMaximum(lenientNumber(text.toStdString()), text);
+    graph.redraw();
+}
+
 } // namespace
 
-YmaxHandler::YmaxHandler(YmaxForm& form, const AxisBoxes& boxes, std::function<void()> hide,
+YmaxHandler::YmaxHandler(YmaxForm& form, const Graphs& graphs, std::function<void()> hide,
                          std::function<void()> destroy)
-    : QObject(&form), form_(form), boxes_(boxes), hide_(std::move(hide)),
+    : QObject(&form), form_(form), graphs_(graphs), hide_(std::move(hide)),
       destroy_(std::move(destroy))
 {
     fillChoices(form_.cboYmax1());
     fillChoices(form_.cboYmax2());
     fillChoices(form_.cboYmax());
-    preset(form_.cboYmax1(), boxes_.txtYmax1->text());
-    preset(form_.cboYmax2(), boxes_.txtYmax2->text());
-    preset(form_.cboYmax(), boxes_.txtYmax->text());
+    preset(form_.cboYmax1(), graphs_.meter1OverTime->yMaximumText());
+    preset(form_.cboYmax2(), graphs_.meter2OverTime->yMaximumText());
+    preset(form_.cboYmax(), graphs_.powerOverTime->yMaximumText());
 
     connect(&form_, &YmaxForm::okClicked, this, &YmaxHandler::confirm);
     connect(&form_, &YmaxForm::cancelClicked, this, &YmaxHandler::cancel);
@@ -51,14 +70,13 @@ void YmaxHandler::fillChoices(QComboBox& combo)
 
 void YmaxHandler::confirm()
 {
-    // Copied as typed: each box reads its own number, and its change handling redraws.
-    const QString graph1 = form_.cboYmax1().currentText();
-    const QString graph2 = form_.cboYmax2().currentText();
-    boxes_.txtYmax1->setText(graph1);
-    boxes_.txtYmax2->setText(graph2);
-    boxes_.txtYmax->setText(form_.cboYmax().currentText());
-    boxes_.txtXmax3->setText(graph1);
-    boxes_.txtYmax3->setText(graph2);
+    const QString meter1 = form_.cboYmax1().currentText();
+    const QString meter2 = form_.cboYmax2().currentText();
+    setYMaximum(*graphs_.meter1OverTime, meter1);
+    setYMaximum(*graphs_.meter2OverTime, meter2);
+    setYMaximum(*graphs_.powerOverTime, form_.cboYmax().currentText());
+    setXMaximum(*graphs_.meter2OverMeter1, meter1);
+    setYMaximum(*graphs_.meter2OverMeter1, meter2);
     if (hide_)
         hide_();
 }

@@ -1,16 +1,18 @@
 // What the axis-maximum dialog does: its load handling fills the three choices and presets
-// them from the graphs' Y-max boxes; OK copies the choices into the axis boxes, whose change
-// handling redraws the graphs; cancel and the close box discard what was typed.
+// them from the graphs' Y maxima as their boxes show them; OK sets the choices as the graphs'
+// maxima and redraws each graph whose setting changed; cancel and the close box discard what
+// was typed.
 #pragma once
 
 #include <QObject>
 #include <functional>
 
 class QComboBox;
-class QLineEdit;
+class QString;
 
 namespace pelmora {
 
+class Graph;
 class YmaxForm;
 
 class YmaxHandler : public QObject
@@ -18,20 +20,19 @@ class YmaxHandler : public QObject
     Q_OBJECT
 
 public:
-    // The main window's axis boxes the dialog reads and writes.
-    struct AxisBoxes
+    // The graphs of the main window whose axes the dialog sets.
+    struct Graphs
     {
-        QLineEdit* txtYmax1;
-        QLineEdit* txtYmax2;
-        QLineEdit* txtYmax;
-        QLineEdit* txtXmax3;
-        QLineEdit* txtYmax3;
+        Graph* meter1OverTime;
+        Graph* meter2OverTime;
+        Graph* powerOverTime;
+        Graph* meter2OverMeter1; // its X maximum is meter 1's, its Y maximum meter 2's
     };
 
     // Runs the load handling and wires the buttons. Becomes a child of the form and lives as
-    // long as it; the boxes must outlive it. `hide` hides the dialog and keeps it; `destroy`
+    // long as it; the graphs must outlive it. `hide` hides the dialog and keeps it; `destroy`
     // discards it (the next use builds a new one).
-    YmaxHandler(YmaxForm& form, const AxisBoxes& boxes, std::function<void()> hide,
+    YmaxHandler(YmaxForm& form, const Graphs& graphs, std::function<void()> hide,
                 std::function<void()> destroy);
 
     // The choices "1000" down to "1".
@@ -42,7 +43,7 @@ public:
 
 private:
     YmaxForm& form_;
-    AxisBoxes boxes_;
+    Graphs graphs_;
     std::function<void()> hide_;
     std::function<void()> destroy_;
 };

@@ -1,10 +1,10 @@
 // A run's tick must not slow down as the graphs fill, and saving the longest run must be quick.
-//   BM_Tick/N: the four PlotPoint calls of one tick after N points are on the graphs.
+//   BM_Tick/N: the four plot calls of one tick after N points are on the graphs.
 //   BM_SaveLongestRun: the result file of a 32767-second run, built, encoded and written.
 #include "measurement/graph.h"
-#include "measurement/per_second_lists.h"
 #include "measurement/picture_box.h"
 #include "measurement/result_csv.h"
+#include "measurement/run_record.h"
 
 #include <QFile>
 #include <QLineEdit>
@@ -31,10 +31,12 @@ struct FourGraphs
     {
         for (PictureBox& p : pictures)
             p.setFixedSize(560, 300);
-        SetGraphDefaults(graph1, graph2, power, graph3);
+        Graph::setDefaults(graph1, graph2, power, graph3);
         // A run of the longest time, as the run sets its X maxima.
-        for (Graph* g : {&graph1, &graph2, &power})
-            g->xMaximumBox().setText(QString::number(kLongestRun));
+        for (Graph* g : {&graph1, &graph2, &power}) {
+            g->setXMaximum(kLongestRun);
+            g->redraw();
+        }
     }
 
     void tick(int count)
@@ -42,10 +44,10 @@ struct FourGraphs
         const double volts = 12 + 3 * std::sin(count * 0.01);
         const double amperes = 1.2 + 0.4 * std::cos(count * 0.013);
         const float watts = static_cast<float>(volts * amperes);
-        PlotPoint(graph1, count, volts);
-        PlotPoint(graph2, count, amperes);
-        PlotPoint(power, count, static_cast<double>(watts));
-        PlotPoint(graph3, volts, amperes);
+        graph1.plot(count, volts);
+        graph2.plot(count, amperes);
+        power.plot(count, static_cast<double>(watts));
+        graph3.plot(volts, amperes);
     }
 };
 
@@ -64,43 +66,48 @@ void BM_Tick(benchmark::State& state)
 }
 BENCHMARK(BM_Tick)->Arg(10)->Arg(30000)->Unit(benchmark::kMicrosecond);
 
-class LongRun : public PerSecondLists
+// The record of a run of the longest time, finished.
+void recordLongestRun(RunRecord& record)
 {
-public:
-    LongRun()
-    {
-        for (int i = 0; i < kLongestRun; ++i) {
-            const double volts = 12 + 3 * std::sin(i * 0.01);
-            const double amperes = 1.2 + 0.4 * std::cos(i * 0.013);
-            data1_ << QString::number(volts, 'g', 15);
-            data2_ << QString::number(amperes, 'g', 15);
-            power_ << QString::number(static_cast<double>(static_cast<float>(volts * amperes)), 'g',
-                                      7);
-        }
+    record.setMeasuringTime(QString::number(kLongestRun), kLongestRun);
+    for (int i = 0; i < kLongestRun; ++i) {
+        const double volts = 12 + 3 * std::sin(i * 0.01);
+        const double amperes = 1.2 + 0.4 * std::cos(i * 0.013);
+        record.append({volts, amperes, static_cast<float>(volts * amperes)});
     }
-    QString powerHeader() const override { return QStringLiteral("電　力 [W]"); }
-    QString data1Header() const override { return QStringLiteral("電　圧 [V]"); }
-    QString data2Header() const override { return QStringLiteral("電　流 [A]"); }
-    QStringList powerEntries() const override { return power_; }
-    QStringList data1Entries() const override { return data1_; }
-    QStringList data2Entries() const override { return data2_; }
-    void selectRow(int) override {}
-    void clearLists() override {}
-    void appendSample(const QString&, const QString&, const QString&) override {}
+    record.finish();
+}
 
-private:
-    QStringList power_, data1_, data2_;
-};
+// One tick's share of the record: the sample, its three texts and the figures.
+void BM_RecordTick(benchmark::State& state)
+{
+    RunRecord record;
+    record.setMeasuringTime(QString::number(kLongestRun), kLongestRun);
+    int i = 0;
+    for (auto _ : state) {
+        if (record.isFull()) {
+            state.PauseTiming();
+            record.clear();
+            state.ResumeTiming();
+        }
+        const double volts = 12 + 3 * std::sin(i * 0.01);
+        record.append({volts, 1.2, static_cast<float>(volts * 1.2)});
+        ++i;
+    }
+}
+BENCHMARK(BM_RecordTick)->Unit(benchmark::kMicrosecond);
 
 void BM_SaveLongestRun(benchmark::State& state)
 {
     QTemporaryDir desktop;
-    LongRun lists;
-    const ResultTexts results{"32767", "15.5600004196167", "19.8000001907349", "509869.9"};
+    RunRecord record;
+    recordLongestRun(record);
+    const ColumnHeaders headers{QStringLiteral("電　力 [W]"), QStringLiteral("電　圧 [V]"),
+                                QStringLiteral("電　流 [A]")};
     const QDateTime now(QDate(2006, 9, 21), QTime(14, 5, 9));
     qint64 bytes = 0;
     for (auto _ : state) {
-        const CsvFileResult saved = saveResultCsv(desktop.path(), now, results, lists);
+        const CsvFileResult saved = saveResultCsv(desktop.path(), now, record, headers);
         if (!saved.ok()) {
             state.SkipWithError(saved.error.toStdString().c_str());
             break;

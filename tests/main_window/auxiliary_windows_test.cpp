@@ -108,9 +108,9 @@ TEST_F(AuxiliaryWindowsLive, OkCopiesTheChoicesIntoTheAxisBoxesInOrderAndHides)
     ymax.cmdOK().click();
     EXPECT_EQ(written, QStringList({"txtYmax1", "txtYmax2", "txtYmax", "txtXmax3", "txtYmax3"}));
     EXPECT_EQ(axisBoxes(), QStringList({"2.5", "50", "20", "2.5", "50"}));
-    EXPECT_DOUBLE_EQ(controller->graph(GraphId::Graph1).axes().yMaximum, 2.5);
-    EXPECT_DOUBLE_EQ(controller->graph(GraphId::Graph3).axes().xMaximum, 2.5);
-    EXPECT_DOUBLE_EQ(controller->graph(GraphId::Graph3).axes().yMaximum, 50);
+    EXPECT_DOUBLE_EQ(controller->graph(GraphId::Meter1OverTime).axes().yMaximum, 2.5);
+    EXPECT_DOUBLE_EQ(controller->graph(GraphId::Meter2OverMeter1).axes().xMaximum, 2.5);
+    EXPECT_DOUBLE_EQ(controller->graph(GraphId::Meter2OverMeter1).axes().yMaximum, 50);
     EXPECT_FALSE(ymax.isVisible());
 
     // Kept, not made anew: it shows what was confirmed.

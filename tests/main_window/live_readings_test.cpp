@@ -266,11 +266,12 @@ TEST_F(SilentMeter, ItsValueIsGreyedAndThePowerStopsUntilItSendsAgain)
     EXPECT_EQ(ui().txtPower->text(), "");
     EXPECT_EQ(controller->live().power().power(), 0.0F);
     EXPECT_DOUBLE_EQ(controller->live().power().energyTotal(), energy);
-    PerSecondLists& lists = controller->timedRun().lists();
-    ASSERT_FALSE(lists.powerEntries().isEmpty());
-    EXPECT_EQ(lists.powerEntries().back(), "0");
-    EXPECT_EQ(lists.data1Entries().back(), "12");
-    EXPECT_EQ(lists.data2Entries().back(), "250");
+    const RunRecord& record = controller->timedRun().record();
+    ASSERT_GT(record.tickCount(), 0);
+    const RunSample& latest = record.samples().back();
+    EXPECT_EQ(latest.powerText, "0");
+    EXPECT_EQ(latest.meter1Text, "12");
+    EXPECT_EQ(latest.meter2Text, "250");
     EXPECT_EQ(ui().txtValue2->palette().color(QPalette::Text), normal);
     EXPECT_EQ(ui().txtValue2->toolTip(), "");
 

@@ -17,8 +17,9 @@ using pelmora::CommControl;
 using pelmora::Graph;
 using pelmora::GraphAxes;
 
-constexpr pelmora::GraphId kGraphs[] = {pelmora::GraphId::Graph1, pelmora::GraphId::Graph2,
-                                        pelmora::GraphId::Power, pelmora::GraphId::Graph3};
+constexpr pelmora::GraphId kGraphs[] = {
+    pelmora::GraphId::Meter1OverTime, pelmora::GraphId::Meter2OverTime,
+    pelmora::GraphId::PowerOverTime, pelmora::GraphId::Meter2OverMeter1};
 using pelmora::MeasureController;
 using pelmora::MessageButtons;
 using pelmora::MessageIcon;

@@ -1,4 +1,3 @@
-#include "fake_per_second_lists.h"
 #include "main_window/measure_controller.h"
 #include "measure_window_access.h"
 #include "measurement/graph.h"
@@ -14,6 +13,7 @@
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QPushButton>
 #include <QStringDecoder>
 #include <QTemporaryDir>
@@ -26,7 +26,6 @@
 namespace pelmora {
 namespace {
 
-using test::FakePerSecondLists;
 using test::makeQuietController;
 using test::ScriptedDialogs;
 using test::ShownBox;
@@ -38,7 +37,8 @@ const QString kTitle = QStringLiteral("測定時間の入力");
 const QRgb kGreen = qRgb(0, 255, 0);
 const QRgb kRed = qRgb(255, 0, 0);
 
-constexpr GraphId kGraphs[] = {GraphId::Graph1, GraphId::Graph2, GraphId::Power, GraphId::Graph3};
+constexpr GraphId kGraphs[] = {GraphId::Meter1OverTime, GraphId::Meter2OverTime,
+                               GraphId::PowerOverTime, GraphId::Meter2OverMeter1};
 
 int countPixels(const QImage& image, QRgb colour)
 {
@@ -54,16 +54,19 @@ void discardClosedWindows()
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
-// A started main window with fake ports, scripted boxes and in-memory per-second lists. The
-// tests fire Timer1's tick themselves, one at a time.
+// A started main window with fake ports and scripted boxes. The tests fire Timer1's tick
+// themselves, one at a time.
 class TimedRunTest : public ::testing::Test
 {
 protected:
     void SetUp() override
     {
         controller = makeQuietController(log, dialogs);
-        controller->setPerSecondLists([this]() -> PerSecondLists& { return lists; });
-        controller->timedRun().setPowerSource([this] { return livePower; });
+        // The run samples the meters' readings and the power the test sets.
+        controller->timedRun().setInputSource([this] {
+            return RunInput{controller->state().reading(Meter::One).value,
+                            controller->state().reading(Meter::Two).value, livePower};
+        });
         // Whole pixels per unit, as in the graph tests.
         for (GraphId id : kGraphs)
             controller->graph(id).picture().setFixedSize(601, 201);
@@ -77,10 +80,47 @@ protected:
     }
 
     Ui::frmMeasure& ui() { return test::ui(*controller); }
-    // The live power the run samples.
-    float livePower = 0;
-    MeasureRun& run() { return controller->state().run; }
+    const RunRecord& record() { return controller->timedRun().record(); }
     Graph& graph(GraphId id) { return controller->graph(id); }
+
+    // What the reception and the power left last, for the next tick to sample.
+    void setMeters(double meter1, double meter2)
+    {
+        controller->state().reading(Meter::One).value = meter1;
+        controller->state().reading(Meter::Two).value = meter2;
+    }
+    void setPower(float watts) { livePower = watts; }
+    float livePower = 0;
+
+    // The samples' texts, as the lists show them and the file writes them.
+    QStringList meter1List()
+    {
+        QStringList texts;
+        for (const RunSample& sample : record().samples())
+            texts << sample.meter1Text;
+        return texts;
+    }
+    QStringList meter2List()
+    {
+        QStringList texts;
+        for (const RunSample& sample : record().samples())
+            texts << sample.meter2Text;
+        return texts;
+    }
+    QStringList powerList()
+    {
+        QStringList texts;
+        for (const RunSample& sample : record().samples())
+            texts << sample.powerText;
+        return texts;
+    }
+    // A finished run of the given ticks at constant values.
+    void runOnce(const char* entry, int ticks)
+    {
+        clickMeasure(entry);
+        for (int i = 0; i < ticks; ++i)
+            tick();
+    }
 
     void clickMeasure(std::optional<QString> answer)
     {
@@ -128,19 +168,21 @@ protected:
 
     QStringList log;
     ScriptedDialogs dialogs;
-    FakePerSecondLists lists;
     std::unique_ptr<MeasureController> controller;
 };
 
 TEST_F(TimedRunTest, StartClearsTheLastRunBeforeThePromptThenSetsTheAxesAndTheTimer)
 {
     // What a finished run leaves behind.
+    ui().cmdPower_Second->click();
+    QListWidget& shownPowers = controller->frmSecond().use().lstPowerList();
     clickMeasure("2");
-    livePower = 5;
+    setPower(5);
     tickToTheEnd();
     ASSERT_TRUE(ended());
     ASSERT_TRUE(form().isVisible());
-    ASSERT_EQ(lists.powerList.size(), 2);
+    ASSERT_EQ(record().tickCount(), 2);
+    ASSERT_EQ(shownPowers.count(), 2);
 
     QStringList boxWrites;
     for (QLineEdit* box : {ui().txtXmax, ui().txtXmax1, ui().txtXmax2, ui().txtXmax3})
@@ -156,32 +198,31 @@ TEST_F(TimedRunTest, StartClearsTheLastRunBeforeThePromptThenSetsTheAxesAndTheTi
         EXPECT_EQ(box.defaultText, "2");
         ASSERT_NE(result(), nullptr);
         const ResultTexts texts = form().resultTexts();
-        EXPECT_EQ(QStringList({texts.time, texts.average, texts.powerMax, texts.jule}),
+        EXPECT_EQ(QStringList({texts.time, texts.average, texts.powerMax, texts.energy}),
                   QStringList({"", "", "", ""}));
         EXPECT_FALSE(form().isVisible());
-        EXPECT_TRUE(lists.powerList.isEmpty() && lists.data1List.isEmpty() &&
-                    lists.data2List.isEmpty());
+        EXPECT_EQ(record().tickCount(), 0);
+        EXPECT_EQ(shownPowers.count(), 0) << "the per-second window follows the record";
         EXPECT_TRUE(ui().lblMsg->isHidden());
         EXPECT_FALSE(controller->Timer1().isEnabled());
         EXPECT_EQ(xMaximumTexts(), QStringList({"1", "1", "1", "1"}));
-        EXPECT_EQ(graph(GraphId::Power).axes().xMaximum, 1);
-        EXPECT_EQ(run().sampleCount, 0);
-        EXPECT_EQ(run().peakPower, 0);
-        EXPECT_EQ(run().energySum, 0);
+        EXPECT_EQ(graph(GraphId::PowerOverTime).axes().xMaximum, 1);
+        EXPECT_EQ(record().peakPower(), 0);
+        EXPECT_EQ(record().energySum(), 0);
     });
 
     clickMeasure("30");
 
     EXPECT_TRUE(checked);
-    EXPECT_EQ(run().measureTime, "30");
+    EXPECT_EQ(controller->timedRun().lastEntry(), "30");
     // Graph 3's X maximum is graph 1's Y maximum.
     EXPECT_EQ(boxWrites, QStringList({"txtXmax=1", "txtXmax1=1", "txtXmax2=1", "txtXmax3=1",
                                       "txtXmax=30", "txtXmax1=30", "txtXmax2=30", "txtXmax3=100"}));
-    EXPECT_EQ(graph(GraphId::Graph1).axes().xMaximum, 30);
-    EXPECT_EQ(graph(GraphId::Graph3).axes().xMaximum, 100);
+    EXPECT_EQ(graph(GraphId::Meter1OverTime).axes().xMaximum, 30);
+    EXPECT_EQ(graph(GraphId::Meter2OverMeter1).axes().xMaximum, 100);
     EXPECT_TRUE(controller->Timer1().isEnabled());
     EXPECT_EQ(controller->Timer1().interval(), 1000);
-    EXPECT_EQ(run().sampleCount, 0) << "the first tick comes one interval later";
+    EXPECT_EQ(record().tickCount(), 0) << "the first tick comes one interval later";
     EXPECT_TRUE(ui().lblMsg->isHidden());
     for (const ShownBox& box : dialogs.shown())
         EXPECT_EQ(box.kind, ShownBox::Kind::Input) << "no message";
@@ -189,18 +230,23 @@ TEST_F(TimedRunTest, StartClearsTheLastRunBeforeThePromptThenSetsTheAxesAndTheTi
 
 TEST_F(TimedRunTest, StartClearsEveryGraphEvenWhenItsMaximumStaysTheSame)
 {
-    for (GraphId id : kGraphs)
-        PlotPoint(graph(id), 5, 5);
-    for (GraphId id : kGraphs)
-        ASSERT_GT(countPixels(graph(id).picture().image(), kRed), 0);
+    // The X maxima end as they were: 30, 30, 30 and 100; then 1, 1, 1 and 100 twice.
+    for (const char* entry : {"30", "1", "1"}) {
+        setMeters(0.5, 0.5);
+        for (GraphId id : kGraphs)
+            graph(id).plot(0.5, 0.5);
+        for (GraphId id : kGraphs)
+            ASSERT_GT(countPixels(graph(id).picture().image(), kRed), 0) << entry;
 
-    // txtXmax, txtXmax1 and txtXmax2 were 30 and become 30; txtXmax3 was 100 and becomes 100.
-    clickMeasure("30");
+        clickMeasure(entry);
 
-    for (GraphId id : kGraphs) {
-        const QImage& image = graph(id).picture().image();
-        EXPECT_EQ(countPixels(image, kRed) + countPixels(image, kGreen), 0) << static_cast<int>(id);
-        EXPECT_EQ(graph(id).picture().currentPosition(), QPointF(0, 0));
+        for (GraphId id : kGraphs) {
+            const QImage& image = graph(id).picture().image();
+            EXPECT_EQ(countPixels(image, kRed) + countPixels(image, kGreen), 0)
+                << entry << " " << static_cast<int>(id);
+            EXPECT_EQ(graph(id).picture().currentPosition(), QPointF(0, 0));
+        }
+        tickToTheEnd();
     }
 }
 
@@ -208,9 +254,10 @@ struct RunCase
 {
     const char* name;
     const char* entry;
+    const char* shown;      // in the X-max boxes and the result window
     QStringList countdowns; // shown after every tick but the last
     int samples;
-    const char* jule; // 15.625 W for every sample
+    const char* energy; // 15.625 W for every sample
 };
 
 class Runs : public TimedRunTest, public ::testing::WithParamInterface<RunCase>
@@ -220,29 +267,29 @@ class Runs : public TimedRunTest, public ::testing::WithParamInterface<RunCase>
 TEST_P(Runs, CountDownAndEndOnTheTickThatReachesZero)
 {
     const RunCase& c = GetParam();
-    controller->state().reading(Meter::One).value = 12.5;
-    controller->state().reading(Meter::Two).value = 1.25;
-    livePower = 15.625f;
+    setMeters(12.5, 1.25);
+    setPower(15.625f);
 
     clickMeasure(c.entry);
-    const QStringList countdowns = tickToTheEnd();
+    const QStringList countdowns = tickToTheEnd(2000);
 
     EXPECT_EQ(countdowns, c.countdowns);
-    EXPECT_EQ(run().sampleCount, c.samples);
+    EXPECT_EQ(record().tickCount(), c.samples);
     EXPECT_TRUE(ended());
-    EXPECT_EQ(lists.data1List, QStringList(c.samples, "12.5"));
-    EXPECT_EQ(lists.data2List, QStringList(c.samples, "1.25"));
-    EXPECT_EQ(lists.powerList, QStringList(c.samples, "15.625"));
+    EXPECT_EQ(meter1List(), QStringList(c.samples, "12.5"));
+    EXPECT_EQ(meter2List(), QStringList(c.samples, "1.25"));
+    EXPECT_EQ(powerList(), QStringList(c.samples, "15.625"));
 
     ASSERT_NE(result(), nullptr);
     EXPECT_TRUE(form().isVisible());
     EXPECT_EQ(form().focusWidget(), &form().closeButton());
     const ResultTexts texts = resultTexts();
-    EXPECT_EQ(texts.time, c.entry) << "the time as it was typed";
+    EXPECT_EQ(texts.time, c.shown) << "the time as typed, without separators";
     EXPECT_EQ(texts.average, "15.625") << "the average over every sample";
     EXPECT_EQ(texts.powerMax, "15.625");
-    EXPECT_EQ(texts.jule, c.jule);
-    EXPECT_EQ(xMaximumTexts(), QStringList({c.entry, c.entry, c.entry, "100"}));
+    EXPECT_EQ(texts.energy, c.energy);
+    EXPECT_EQ(xMaximumTexts(), QStringList({c.shown, c.shown, c.shown, "100"}));
+    EXPECT_EQ(controller->timedRun().lastEntry(), c.entry) << "the next prompt offers it as typed";
 }
 
 QStringList countingDown(int from)
@@ -255,14 +302,16 @@ QStringList countingDown(int from)
 
 INSTANTIATE_TEST_SUITE_P(
     Entries, Runs,
-    ::testing::Values(RunCase{"Thirty", "30", countingDown(29), 30, "468.75"},
-                      RunCase{"One", "1", {}, 1, "15.625"},
+    ::testing::Values(RunCase{"Thirty", "30", "30", countingDown(29), 30, "468.75"},
+                      RunCase{"One", "1", "1", {}, 1, "15.625"},
                       // The third tick shows -0.5 and ends the run.
-                      RunCase{"TwoAndAHalf", "2.5", {"1.5", "0.5"}, 3, "46.875"},
+                      RunCase{"TwoAndAHalf", "2.5", "2.5", {"1.5", "0.5"}, 3, "46.875"},
                       // The first tick shows -6 and ends it.
-                      RunCase{"Negative", "-5", {}, 1, "15.625"},
-                      RunCase{"Blanks", " 2 ", {"1"}, 2, "31.25"},
-                      RunCase{"Exponent", "2E0", {"1"}, 2, "31.25"}),
+                      RunCase{"Negative", "-5", "-5", {}, 1, "15.625"},
+                      RunCase{"Blanks", " 2 ", " 2 ", {"1"}, 2, "31.25"},
+                      RunCase{"Exponent", "2E0", "2E0", {"1"}, 2, "31.25"},
+                      // A thousands separator: a run of a thousand seconds, shown without it.
+                      RunCase{"Thousand", "1,000", "1000", countingDown(999), 1000, "15625"}),
     [](const ::testing::TestParamInfo<RunCase>& param) { return std::string(param.param.name); });
 
 TEST_F(TimedRunTest, PeakEnergyAndMeanFromTheSampledPowers)
@@ -282,7 +331,7 @@ TEST_F(TimedRunTest, PeakEnergyAndMeanFromTheSampledPowers)
     for (const Case& c : cases) {
         clickMeasure(QString::number(c.powers.size()));
         for (float power : c.powers) {
-            livePower = power;
+            setPower(power);
             tick();
         }
         ASSERT_TRUE(ended()) << c.what;
@@ -290,13 +339,15 @@ TEST_F(TimedRunTest, PeakEnergyAndMeanFromTheSampledPowers)
         EXPECT_EQ(texts.time, c.expected.time) << c.what;
         EXPECT_EQ(texts.average, c.expected.average) << c.what;
         EXPECT_EQ(texts.powerMax, c.expected.powerMax) << c.what;
-        EXPECT_EQ(texts.jule, c.expected.jule) << c.what;
+        EXPECT_EQ(texts.energy, c.expected.energy) << c.what;
     }
-    EXPECT_EQ(lists.powerList, QStringList({"0", "0", "0"}));
+    EXPECT_EQ(powerList(), QStringList({"0", "0", "0"}));
 }
 
 TEST_F(TimedRunTest, ListsHoldTheValuesOfEveryTickAsGeneralNumberText)
 {
+    ui().cmdPower_Second->click();
+    const SecondForm& shown = controller->frmSecond().use();
     clickMeasure("3");
     const struct
     {
@@ -304,26 +355,26 @@ TEST_F(TimedRunTest, ListsHoldTheValuesOfEveryTickAsGeneralNumberText)
         float power;
     } samples[] = {{12.5, 1.2, 15.0f}, {1.0 / 3, -0.000012, 1.0f / 3}, {1e15, 0, 1e7f}};
     for (const auto& s : samples) {
-        controller->state().reading(Meter::One).value = s.meter1;
-        controller->state().reading(Meter::Two).value = s.meter2;
-        livePower = s.power;
+        setMeters(s.meter1, s.meter2);
+        setPower(s.power);
         tick();
     }
-    EXPECT_EQ(lists.data1List, QStringList({"12.5", "0.333333333333333", "1E+15"}));
-    EXPECT_EQ(lists.data2List, QStringList({"1.2", "-1.2E-05", "0"}));
-    EXPECT_EQ(lists.powerList, QStringList({"15", "0.3333333", "1E+07"}));
+    EXPECT_EQ(meter1List(), QStringList({"12.5", "0.333333333333333", "1E+15"}));
+    EXPECT_EQ(meter2List(), QStringList({"1.2", "-1.2E-05", "0"}));
+    EXPECT_EQ(powerList(), QStringList({"15", "0.3333333", "1E+07"}));
+    EXPECT_EQ(shown.data1Entries(), meter1List());
+    EXPECT_EQ(shown.data2Entries(), meter2List());
+    EXPECT_EQ(shown.powerEntries(), powerList());
 }
 
 TEST_F(TimedRunTest, EveryTickPlotsOnTheFourGraphs)
 {
     clickMeasure("10");
-    controller->state().reading(Meter::One).value = 50;
-    controller->state().reading(Meter::Two).value = 150; // above graph 2's 100 and graph 3's 10
-    livePower = 450;
+    setMeters(50, 150); // above graph 2's 100 and graph 3's 10
+    setPower(450);
     tick();
-    controller->state().reading(Meter::One).value = 60;
-    controller->state().reading(Meter::Two).value = 5;
-    livePower = 300;
+    setMeters(60, 5);
+    setPower(300);
     tick();
 
     struct Row
@@ -331,10 +382,10 @@ TEST_F(TimedRunTest, EveryTickPlotsOnTheFourGraphs)
         GraphId id;
         QPointF newest, previous;
     };
-    const Row rows[] = {{GraphId::Graph1, {2, 60}, {1, 50}},
-                        {GraphId::Graph2, {2, 5}, {1, 100}},
-                        {GraphId::Power, {2, 300}, {1, 450}},
-                        {GraphId::Graph3, {60, 5}, {50, 10}}};
+    const Row rows[] = {{GraphId::Meter1OverTime, {2, 60}, {1, 50}},
+                        {GraphId::Meter2OverTime, {2, 5}, {1, 100}},
+                        {GraphId::PowerOverTime, {2, 300}, {1, 450}},
+                        {GraphId::Meter2OverMeter1, {60, 5}, {50, 10}}};
     for (const Row& r : rows) {
         const GraphAxes& axes = graph(r.id).axes();
         const PictureBox& picture = graph(r.id).picture();
@@ -365,14 +416,18 @@ class RejectedEntries : public TimedRunTest, public ::testing::WithParamInterfac
 TEST_P(RejectedEntries, StartNothingSilentlyAndAreOfferedAgain)
 {
     const RejectedCase& c = GetParam();
-    lists.fill(3);
+    clickMeasure("3");
+    tickToTheEnd();
+    ASSERT_EQ(record().tickCount(), 3);
+    dialogs.clear();
 
     clickMeasure(c.answer);
 
-    EXPECT_EQ(run().measureTime, c.nextDefault);
+    EXPECT_EQ(controller->timedRun().lastEntry(), c.nextDefault);
     EXPECT_FALSE(controller->Timer1().isEnabled());
     EXPECT_EQ(xMaximumTexts(), QStringList({"1", "1", "1", "1"})) << "graphs left at 0 to 1";
-    EXPECT_TRUE(lists.powerList.isEmpty());
+    EXPECT_EQ(record().tickCount(), 0);
+    EXPECT_TRUE(record().enteredTime().isEmpty());
     ASSERT_NE(result(), nullptr);
     EXPECT_FALSE(form().isVisible());
     EXPECT_EQ(resultTexts().time, "");
@@ -402,37 +457,19 @@ TEST_F(TimedRunTest, AClickDuringARunStopsItBeforeThePrompt)
 
     bool stoppedAtPrompt = false;
     dialogs.whileOpen([&](const ShownBox&) {
-        stoppedAtPrompt = !controller->Timer1().isEnabled() && lists.powerList.isEmpty();
+        stoppedAtPrompt = !controller->Timer1().isEnabled() && record().tickCount() == 0;
     });
     clickMeasure("abc");
 
     EXPECT_TRUE(stoppedAtPrompt);
     EXPECT_FALSE(controller->Timer1().isEnabled());
-    EXPECT_TRUE(lists.powerList.isEmpty());
+    EXPECT_EQ(record().tickCount(), 0);
 
     // The next run starts from the beginning.
     clickMeasure("5");
     tick();
     EXPECT_EQ(ui().lblCount->text(), "4");
-    EXPECT_EQ(lists.powerList.size(), 1);
-}
-
-TEST_F(TimedRunTest, AFailingStepOfTheStartIsSkipped)
-{
-    // The per-second window cannot be reached at the start, and only then.
-    int uses = 0;
-    controller->setPerSecondLists([&]() -> PerSecondLists& {
-        if (++uses == 1)
-            throw std::runtime_error("no per-second window");
-        return lists;
-    });
-    lists.fill(2);
-
-    clickMeasure("3");
-
-    EXPECT_EQ(lists.powerList.size(), 2) << "the clearing failed";
-    EXPECT_EQ(xMaximumTexts(), QStringList({"3", "3", "3", "100"}));
-    EXPECT_TRUE(controller->Timer1().isEnabled());
+    EXPECT_EQ(record().tickCount(), 1);
 }
 
 TEST_F(TimedRunTest, APromptThatFailsStartsNothingEvenAfterAnAcceptedEntry)
@@ -442,51 +479,48 @@ TEST_F(TimedRunTest, APromptThatFailsStartsNothingEvenAfterAnAcceptedEntry)
 
     ui().cmdMeasure->click(); // no answer scripted: the box fails
 
-    EXPECT_EQ(run().measureTime, "30");
+    EXPECT_EQ(controller->timedRun().lastEntry(), "30");
     EXPECT_FALSE(controller->Timer1().isEnabled());
     EXPECT_EQ(xMaximumTexts(), QStringList({"1", "1", "1", "1"}));
 }
 
 TEST_F(TimedRunTest, ATimeOfZeroRunsOneTickAndDrawsNothingOnTheTimeGraphs)
 {
-    controller->state().reading(Meter::One).value = 50;
-    controller->state().reading(Meter::Two).value = 5;
-    livePower = 250;
+    setMeters(50, 5);
+    setPower(250);
 
     clickMeasure("0");
     tick();
 
     EXPECT_TRUE(ended());
-    EXPECT_EQ(lists.powerList, QStringList({"250"}));
+    EXPECT_EQ(powerList(), QStringList({"250"}));
     EXPECT_EQ(resultTexts().time, "0");
-    for (GraphId id : {GraphId::Graph1, GraphId::Graph2, GraphId::Power}) {
+    for (GraphId id : {GraphId::Meter1OverTime, GraphId::Meter2OverTime, GraphId::PowerOverTime}) {
         const QImage& image = graph(id).picture().image();
         EXPECT_EQ(countPixels(image, kRed) + countPixels(image, kGreen), 0) << static_cast<int>(id);
     }
     // Graph 3's X axis is meter 1's range, not the time.
-    EXPECT_GT(countPixels(graph(GraphId::Graph3).picture().image(), kRed), 0);
+    EXPECT_GT(countPixels(graph(GraphId::Meter2OverMeter1).picture().image(), kRed), 0);
 }
 
 TEST_F(TimedRunTest, ARunEndsAtTheLargestCountItCanHold)
 {
-    livePower = 2;
-    clickMeasure("100000");
-    // A run of nine hours, shortened: the count is set just below its bound.
-    run().sampleCount = TimedRun::maxSamples - 2;
-    run().energySum = 2.0f * (TimedRun::maxSamples - 2);
-
-    tick();
+    setPower(2);
+    clickMeasure("100,000");
+    // A run of nine hours, on a driven timer.
+    for (int i = 0; i < RunRecord::maxTicks - 1; ++i)
+        tick();
     ASSERT_TRUE(controller->Timer1().isEnabled());
     EXPECT_EQ(ui().lblCount->text(), "67234");
     tick();
 
     EXPECT_TRUE(ended());
-    EXPECT_EQ(run().sampleCount, 32767);
-    EXPECT_EQ(graph(GraphId::Power).axes().pointX, 32767);
+    EXPECT_EQ(record().tickCount(), 32767);
+    EXPECT_EQ(graph(GraphId::PowerOverTime).axes().pointX, 32767);
     const ResultTexts texts = resultTexts();
     EXPECT_EQ(texts.time, "32767") << "the seconds measured, not the ones asked for";
     EXPECT_EQ(texts.average, "2");
-    EXPECT_EQ(texts.jule, "65534");
+    EXPECT_EQ(texts.energy, "65534");
 }
 
 TEST_F(TimedRunTest, TheResultWindowIsMadeAnewAfterItWasClosed)
@@ -515,24 +549,30 @@ TEST_F(TimedRunTest, ResultsOfRunsAreSavedWithEverySample)
     controller->timedRun().setSaveTarget(
         [&] { return desktop.path(); },
         [] { return QDateTime(QDate(2006, 9, 21), QTime(14, 5, 9)); });
-    lists.data1 = QStringLiteral("電　圧 [V]");
-    lists.data2 = QStringLiteral("電　流 [A]");
+    // The column names as the reception leaves them in the per-second window.
+    SecondForm& second = controller->frmSecond().use();
+    second.txtData1Name().setText(QStringLiteral("電　圧 [V]"));
+    second.txtData2Name().setText(QStringLiteral("電　流 [A]"));
+    std::vector<int> selected;
 
     auto runAndSave = [&](const char* entry, int ticks) {
         clickMeasure(entry);
         for (int i = 1; i <= ticks; ++i) {
-            controller->state().reading(Meter::One).value = 12 + i * 0.5;
-            controller->state().reading(Meter::Two).value = 1;
-            livePower = static_cast<float>(12 + i * 0.5);
+            setMeters(12 + i * 0.5, 1);
+            setPower(static_cast<float>(12 + i * 0.5));
             tick();
         }
         EXPECT_TRUE(ended()) << entry;
         form().saveButton().click();
+        for (const QListWidget* list :
+             {&second.lstPowerList(), &second.lstData1List(), &second.lstData2List()})
+            EXPECT_EQ(list->currentRow(), ticks - 1) << "the last row written";
         discardClosedWindows();
         EXPECT_EQ(result(), nullptr) << "a save discards the window";
     };
     runAndSave("3.5", 4);
     runAndSave("-5", 1);
+    runAndSave("1,000", 1000);
 
     auto read = [&](const char* name) {
         QFile file(QDir(desktop.path()).filePath(QString::fromLatin1(name)));
@@ -557,14 +597,18 @@ TEST_F(TimedRunTest, ResultsOfRunsAreSavedWithEverySample)
                                                 "積算電力値: 12.5J\r\n"
                                                 "時　間 [s],電　力 [W],電　圧 [V],電　流 [A]\r\n"
                                                 "1,12.5,12.5,1\r\n");
-    EXPECT_EQ(lists.selectedRows, std::vector<int>({3, 0})) << "the last row written";
-    EXPECT_EQ(dialogs.shown().size(), 2U) << "a save that succeeds is silent";
+    // A thousand seconds, and the time line one column.
+    const QStringList thousand = read("Sample_20069211459_3.csv").split("\r\n");
+    EXPECT_EQ(thousand.value(1), "測定時間: 1000秒");
+    EXPECT_EQ(thousand.size(), 6 + 1000 + 1);
+    EXPECT_EQ(thousand.value(1005), "1000,512,512,1");
+    EXPECT_EQ(dialogs.shown().size(), 3U) << "a save that succeeds is silent";
 }
 
 // Once with the real timer: the first tick a second after the start, the end after two.
 TEST_F(TimedRunTest, RealTimerRunsATwoSecondRun)
 {
-    livePower = 4;
+    setPower(4);
     QElapsedTimer clock;
     clock.start();
     clickMeasure("2");
@@ -574,9 +618,9 @@ TEST_F(TimedRunTest, RealTimerRunsATwoSecondRun)
 
     EXPECT_GE(clock.elapsed(), 1900);
     EXPECT_TRUE(ended());
-    EXPECT_EQ(run().sampleCount, 2);
-    EXPECT_EQ(lists.powerList, QStringList({"4", "4"}));
-    EXPECT_EQ(resultTexts().jule, "8");
+    EXPECT_EQ(record().tickCount(), 2);
+    EXPECT_EQ(powerList(), QStringList({"4", "4"}));
+    EXPECT_EQ(resultTexts().energy, "8");
     EXPECT_FALSE(controller->Timer1().isTicking());
 }
 

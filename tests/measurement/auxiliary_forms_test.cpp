@@ -1,6 +1,9 @@
 // The per-second values window and the axis-maximum dialog on their own: what they hold when
 // created, the lists as the run and the save use them, and the dialog's load handling.
 #include "accessible_texts.h"
+#include "measurement/graph.h"
+#include "measurement/picture_box.h"
+#include "measurement/run_record.h"
 #include "measurement/second_form.h"
 #include "measurement/ymax_form.h"
 #include "measurement/ymax_handler.h"
@@ -10,7 +13,9 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <array>
 #include <gtest/gtest.h>
+#include <vector>
 
 namespace pelmora {
 namespace {
@@ -52,9 +57,10 @@ TEST(PerSecondForm, StartsWithItsHeadersEmptyListsAndNoCloseBox)
     EXPECT_FALSE(form.windowFlags().testFlag(Qt::WindowCloseButtonHint));
     EXPECT_FALSE(form.windowFlags().testFlag(Qt::WindowMaximizeButtonHint));
     EXPECT_FALSE(form.windowFlags().testFlag(Qt::WindowMinimizeButtonHint));
-    EXPECT_EQ(form.data1Header(), "No Data");
-    EXPECT_EQ(form.data2Header(), "No Data");
-    EXPECT_EQ(form.powerHeader(), "電\u3000力 [W]");
+    const ColumnHeaders headers = form.columnHeaders();
+    EXPECT_EQ(headers.meter1, "No Data");
+    EXPECT_EQ(headers.meter2, "No Data");
+    EXPECT_EQ(headers.power, "電\u3000力 [W]");
     for (const QLineEdit* header : {&form.txtData1Name(), &form.txtData2Name(), &form.Text3()}) {
         EXPECT_TRUE(header->isReadOnly());
         EXPECT_EQ(header->alignment(), Qt::AlignCenter);
@@ -93,6 +99,26 @@ TEST(PerSecondForm, ListsKeepTheOrderOfTheSecondsAndSurviveAClose)
     EXPECT_TRUE(form.data1Entries().isEmpty());
     EXPECT_TRUE(form.data2Entries().isEmpty());
     EXPECT_TRUE(form.powerEntries().isEmpty());
+}
+
+TEST(PerSecondForm, FollowsTheRunRecord)
+{
+    RunRecord record;
+    record.append({12, 250, 3});
+    SecondForm form;
+    form.appendSample("stale", "stale", "stale");
+
+    // A window made during a run shows the samples so far, then every new one.
+    form.follow(record);
+    EXPECT_EQ(form.data1Entries(), QStringList({"12"}));
+    record.append({1.0 / 3, -0.000012, 1e7f});
+    EXPECT_EQ(form.data1Entries(), QStringList({"12", "0.333333333333333"}));
+    EXPECT_EQ(form.data2Entries(), QStringList({"250", "-1.2E-05"}));
+    EXPECT_EQ(form.powerEntries(), QStringList({"3", "1E+07"}));
+
+    record.clear();
+    EXPECT_TRUE(form.data1Entries().isEmpty() && form.data2Entries().isEmpty() &&
+                form.powerEntries().isEmpty());
 }
 
 TEST(AxisMaximumForm, HasItsCaptionsButtonsAndACloseBox)
@@ -141,11 +167,17 @@ TEST(AxisMaximumForm, LoadHandlingFillsTheChoicesAndPresetsThemFromTheBoxes)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.box.toStdString());
         YmaxForm form;
-        QLineEdit y1, y2, yPower, x3, y3;
-        y1.setText(c.box);
-        y2.setText("50");
-        yPower.setText("600");
-        new YmaxHandler(form, {&y1, &y2, &yPower, &x3, &y3}, {}, {});
+        std::array<PictureBox, 4> pictures;
+        std::array<QLineEdit, 12> boxes;
+        Graph meter1(Graph::Kind::Time, pictures[0], boxes[0], boxes[1], boxes[2]);
+        Graph meter2(Graph::Kind::Time, pictures[1], boxes[3], boxes[4], boxes[5]);
+        Graph power(Graph::Kind::Time, pictures[2], boxes[6], boxes[7], boxes[8]);
+        Graph characteristic(Graph::Kind::Characteristic, pictures[3], boxes[9], boxes[10],
+                             boxes[11]);
+        meter1.setYMaximum(0, c.box);
+        meter2.setYMaximum(50);
+        power.setYMaximum(600);
+        new YmaxHandler(form, {&meter1, &meter2, &power, &characteristic}, {}, {});
         QStringList expected;
         for (int i = 1000; i >= 1; --i)
             expected << QString::number(i);
@@ -162,6 +194,50 @@ TEST(AxisMaximumForm, LoadHandlingFillsTheChoicesAndPresetsThemFromTheBoxes)
         EXPECT_EQ(form.cboYmax2().currentText(), "50");
         EXPECT_EQ(form.cboYmax().currentText(), "600");
     }
+}
+
+TEST(AxisMaximumForm, OkRedrawsOnlyTheGraphsWhoseSettingChanged)
+{
+    std::array<PictureBox, 4> pictures;
+    std::array<QLineEdit, 12> boxes;
+    Graph meter1(Graph::Kind::Time, pictures[0], boxes[0], boxes[1], boxes[2]);
+    Graph meter2(Graph::Kind::Time, pictures[1], boxes[3], boxes[4], boxes[5]);
+    Graph power(Graph::Kind::Time, pictures[2], boxes[6], boxes[7], boxes[8]);
+    Graph characteristic(Graph::Kind::Characteristic, pictures[3], boxes[9], boxes[10], boxes[11]);
+    for (PictureBox& picture : pictures)
+        picture.setFixedSize(101, 51);
+    Graph::setDefaults(meter1, meter2, power, characteristic);
+    const std::array<Graph*, 4> graphs{&meter1, &meter2, &power, &characteristic};
+    auto plotted = [&] {
+        std::vector<bool> red;
+        for (Graph* graph : graphs)
+            red.push_back(graph->picture().image().pixel(
+                              graph->picture().toPixels({1, 1}).toPoint()) == qRgb(255, 0, 0));
+        return red;
+    };
+
+    YmaxForm form;
+    new YmaxHandler(form, {&meter1, &meter2, &power, &characteristic}, {}, {});
+    form.cboYmax1().setEditText("50");
+    for (Graph* graph : graphs)
+        graph->plot(1, 1);
+    form.cmdOK().click();
+    // Graph 1's Y maximum changed; graph 3 takes 50 and 100 in place of 100 and 10.
+    EXPECT_EQ(plotted(), std::vector<bool>({false, true, true, false}));
+    EXPECT_EQ(meter1.axes().yMaximum, 50);
+    EXPECT_EQ(characteristic.axes().xMaximum, 50);
+    EXPECT_EQ(characteristic.axes().yMaximum, 100);
+
+    for (Graph* graph : graphs)
+        graph->plot(1, 1);
+    form.cmdOK().click();
+    EXPECT_EQ(plotted(), std::vector<bool>({true, true, true, true})) << "nothing changed";
+
+    // Another text of the same number is another setting, as the box shows it.
+    form.cboYmax().setEditText("600.0");
+    form.cmdOK().click();
+    EXPECT_EQ(plotted(), std::vector<bool>({true, true, false, true}));
+    EXPECT_EQ(boxes[8].text(), "600.0");
 }
 
 } // namespace

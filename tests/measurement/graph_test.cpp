@@ -3,6 +3,7 @@
 
 #include <QLineEdit>
 #include <gtest/gtest.h>
+#include <limits>
 #include <memory>
 
 namespace pelmora {
@@ -29,6 +30,17 @@ struct GraphFixture
     {
         picture.setFixedSize(kWidth, kHeight);
     }
+    // A new X or Y maximum, then the redraw, as the run and the axis-maximum dialog do.
+    void setXMaximum(double value)
+    {
+        graph.setXMaximum(value);
+        graph.redraw();
+    }
+    void setYMaximum(double value)
+    {
+        graph.setYMaximum(value);
+        graph.redraw();
+    }
     QRgb pixel(int x, int y) const { return picture.image().pixel(x, y); }
     int count(QRgb colour) const
     {
@@ -51,7 +63,7 @@ protected:
 
     void SetUp() override
     {
-        SetGraphDefaults(graph1.graph, graph2.graph, power.graph, graph3.graph);
+        Graph::setDefaults(graph1.graph, graph2.graph, power.graph, graph3.graph);
     }
 };
 
@@ -108,14 +120,14 @@ TEST_F(Graphs, Graph3ShowsACrossThroughItsCentre)
 TEST_F(Graphs, PointsAreJoinedByGreenLinesAndTheNewestIsRed)
 {
     // The lines are steep, so pixels two to the side of a point belong to its disc only.
-    PlotPoint(power.graph, 1, 450); // pixel (20, 50)
+    power.graph.plot(1, 450); // pixel (20, 50)
     EXPECT_EQ(power.pixel(2, 200), kGreen) << "the dot at (0, 0) became a green disc";
     EXPECT_EQ(power.pixel(10, 125), kGreen) << "the line from (0, 0)";
     EXPECT_EQ(power.pixel(18, 50), kRed);
     EXPECT_EQ(power.pixel(22, 50), kRed);
     EXPECT_EQ(power.picture.currentPosition(), QPointF(1, 450));
 
-    PlotPoint(power.graph, 2, 150); // pixel (40, 150)
+    power.graph.plot(2, 150); // pixel (40, 150)
     EXPECT_EQ(power.pixel(18, 50), kGreen) << "the previous marker turned green";
     EXPECT_EQ(power.pixel(22, 50), kGreen) << "the previous marker turned green";
     EXPECT_EQ(power.pixel(30, 100), kGreen) << "the line crosses the middle line";
@@ -135,7 +147,7 @@ TEST_F(Graphs, PointsAreJoinedByGreenLinesAndTheNewestIsRed)
 
 TEST_F(Graphs, OutOfRangePointsAreClampedToTheEdges)
 {
-    graph1.xMaximum.setText("2.5");
+    graph1.setXMaximum(2.5);
     struct Row
     {
         GraphFixture& g;
@@ -153,7 +165,7 @@ TEST_F(Graphs, OutOfRangePointsAreClampedToTheEdges)
         {graph3, -1, 11, 0, 10, {0, 0}, "both out: top-left corner"},
     };
     for (const Row& r : rows) {
-        PlotPoint(r.g.graph, r.x, r.y);
+        r.g.graph.plot(r.x, r.y);
         EXPECT_EQ(r.g.graph.axes().pointX, r.pointX) << r.what;
         EXPECT_EQ(r.g.graph.axes().pointY, r.pointY) << r.what;
         EXPECT_EQ(r.g.pixel(r.pixel.x(), r.pixel.y()), kRed) << r.what;
@@ -162,42 +174,48 @@ TEST_F(Graphs, OutOfRangePointsAreClampedToTheEdges)
 
 TEST_F(Graphs, PointsAreKeptInSinglePrecision)
 {
-    PlotPoint(graph1.graph, 1, 0.1);
+    graph1.graph.plot(1, 0.1);
     EXPECT_EQ(graph1.graph.axes().pointY, 0.1f);
-    graph1.yMaximum.setText("0.1");
-    PlotPoint(graph1.graph, 1, 0.2);
+    graph1.setYMaximum(0.1);
+    graph1.graph.plot(1, 0.2);
     EXPECT_EQ(graph1.graph.axes().pointY, 0.1f) << "clamped to Y max in single precision";
-    PlotPoint(graph1.graph, 1, 1e300);
+    graph1.graph.plot(1, 1e300);
     EXPECT_EQ(graph1.graph.axes().pointY, 0.1f) << "too large for single precision";
 
     // Graph 3 keeps its marker radius in single precision, the time graphs in double.
-    graph3.xMaximum.setText("0.3");
-    graph1.xMaximum.setText("0.3");
+    graph3.setXMaximum(0.3);
+    graph1.setXMaximum(0.3);
     EXPECT_EQ(graph3.graph.axes().markerRadius, static_cast<double>(static_cast<float>(0.3 / 200)));
     EXPECT_EQ(graph1.graph.axes().markerRadius, 0.3 / 200);
 }
 
-TEST_F(Graphs, ChangingAnAxisBoxRedrawsOnlyWhenTheTextDiffers)
+TEST_F(Graphs, ANewMaximumIsShownAndTheRedrawClearsTheGraph)
 {
-    PlotPoint(power.graph, 1, 450);
+    power.graph.plot(1, 450);
     ASSERT_EQ(power.pixel(20, 50), kRed);
 
-    power.yMaximum.setText("600"); // the same text: no change, the point stays
-    EXPECT_EQ(power.pixel(20, 50), kRed);
+    power.graph.setYMaximum(1200);
+    EXPECT_EQ(power.yMaximum.text(), "1200");
+    EXPECT_EQ(power.graph.yMaximumText(), "1200");
+    EXPECT_EQ(power.pixel(20, 50), kRed) << "what is drawn stays until the redraw";
+    power.graph.setYMaximum(1200.5, "1200.5 W");
+    EXPECT_EQ(power.yMaximum.text(), "1200.5 W") << "shown as given";
+    power.graph.setYMaximum(1200);
 
-    power.yMaximum.setText("1200 W"); // read leniently
+    power.graph.redraw();
     EXPECT_EQ(power.graph.axes().yMaximum, 1200);
     EXPECT_EQ(power.pixel(20, 50), kWhite) << "a redraw clears the picture";
     EXPECT_EQ(power.count(kGreen) + power.count(kRed), 0);
     EXPECT_EQ(power.pixel(300, 100), kBlack) << "middle line, now at 600 W";
 
     // The next point starts again from (0, 0): 300 W on the new scale is row 150.
-    PlotPoint(power.graph, 1, 300);
+    power.graph.plot(1, 300);
     EXPECT_EQ(power.pixel(2, 200), kGreen);
     EXPECT_EQ(power.pixel(10, 175), kGreen);
     EXPECT_EQ(power.pixel(20, 150), kRed);
 
-    power.xMaximum.setText("60");
+    power.setXMaximum(60);
+    EXPECT_EQ(power.xMaximum.text(), "60");
     EXPECT_EQ(power.graph.axes().xMaximum, 60);
     EXPECT_DOUBLE_EQ(power.graph.axes().markerRadius, 0.3);
     EXPECT_EQ(power.pixel(20, 150), kWhite);
@@ -205,29 +223,27 @@ TEST_F(Graphs, ChangingAnAxisBoxRedrawsOnlyWhenTheTextDiffers)
 
 TEST_F(Graphs, AZeroOrNonFiniteRangeDrawsNothingUntilMended)
 {
-    const char* unusable[][2] = {{"0", "600"},  // a measuring time of 0
-                                 {"30", "0"},   // a Y maximum typed as 0
-                                 {"30", "abc"}, // or as text
-                                 {"1e999", "600"},
-                                 {"30", "-1e999"}};
-    for (const auto& texts : unusable) {
-        power.xMaximum.setText(texts[0]);
-        power.yMaximum.setText(texts[1]);
-        EXPECT_FALSE(power.graph.hasScale()) << texts[0] << " " << texts[1];
+    const double infinity = std::numeric_limits<double>::infinity();
+    const double unusable[][2] = {{0, 600}, // a measuring time of 0
+                                  {30, 0},  // a Y maximum typed as 0, or as text
+                                  {infinity, 600},
+                                  {30, -infinity}};
+    for (const auto& axes : unusable) {
+        power.setXMaximum(axes[0]);
+        power.setYMaximum(axes[1]);
+        EXPECT_FALSE(power.graph.hasScale()) << axes[0] << " " << axes[1];
         EXPECT_EQ(power.count(kWhite), kWidth * kHeight) << "no scale, no middle line";
-        PlotPoint(power.graph, 1, 300);
-        PlotPoint(power.graph, 2, 1e300);
+        power.graph.plot(1, 300);
+        power.graph.plot(2, 1e300);
         EXPECT_EQ(power.count(kWhite), kWidth * kHeight) << "no points";
-        power.xMaximum.setText("30");
-        power.yMaximum.setText("600");
+        power.setXMaximum(30);
+        power.setYMaximum(600);
     }
 
     // A usable range again: scale and points are back.
-    power.yMaximum.setText("0");
-    power.yMaximum.setText("600");
     EXPECT_TRUE(power.graph.hasScale());
     EXPECT_EQ(power.pixel(300, 100), kBlack);
-    PlotPoint(power.graph, 1, 450);
+    power.graph.plot(1, 450);
     EXPECT_EQ(power.pixel(20, 50), kRed);
 }
 

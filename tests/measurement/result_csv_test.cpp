@@ -1,5 +1,5 @@
-#include "fake_per_second_lists.h"
 #include "measurement/result_csv.h"
+#include "measurement/run_record.h"
 
 #include <QDir>
 #include <QFile>
@@ -8,11 +8,10 @@
 #include <csignal>
 #include <gtest/gtest.h>
 #include <sys/resource.h>
+#include <vector>
 
 namespace pelmora {
 namespace {
-
-using test::FakePerSecondLists;
 
 const QDateTime kSaved(QDate(2006, 9, 21), QTime(14, 5, 9));
 
@@ -27,12 +26,24 @@ QStringList filesIn(const QString& folder)
     return QDir(folder).entryList(QDir::Files | QDir::NoDotAndDotDot, QDir::Name);
 }
 
+// A run of n ticks, finished, whose sample i (from 1) reads meter 1 = i, meter 2 = i + 0.5 and
+// power = 2i.
+void recordRun(RunRecord& record, const QString& entry, double seconds, int n)
+{
+    record.clear();
+    record.setMeasuringTime(entry, seconds);
+    for (int i = 1; i <= n; ++i)
+        record.append({double(i), i + 0.5, 2.0f * static_cast<float>(i)});
+    if (n > 0)
+        record.finish();
+}
+
 class ResultCsv : public ::testing::Test
 {
 protected:
     QTemporaryDir desktop;
-    FakePerSecondLists lists;
-    ResultTexts results{"2", "15.56", "16.12", "31.12"};
+    RunRecord record;
+    ColumnHeaders headers;
 
     void SetUp() override { ASSERT_TRUE(desktop.isValid()); }
 
@@ -48,13 +59,14 @@ protected:
 
 TEST_F(ResultCsv, TwoSecondRunIsWrittenByteForByte)
 {
-    lists.data1 = "電　圧 [V]";
-    lists.data2 = "電　流 [A]";
-    lists.powerList = {"15", "16.12"};
-    lists.data1List = {"12.5", "12.4"};
-    lists.data2List = {"1.2", "1.3"};
+    headers.meter1 = "電　圧 [V]";
+    headers.meter2 = "電　流 [A]";
+    record.setMeasuringTime("2", 2);
+    record.append({12.5, 1.2, 15.0f});
+    record.append({12.4, 1.3, 16.12f});
+    record.finish();
 
-    const CsvFileResult saved = saveResultCsv(desktop.path(), kSaved, results, lists);
+    const CsvFileResult saved = saveResultCsv(desktop.path(), kSaved, record, headers);
     ASSERT_TRUE(saved.ok()) << saved.error.toStdString();
     EXPECT_EQ(saved.path, desktop.filePath("Sample_20069211459.csv"));
 
@@ -83,7 +95,27 @@ TEST_F(ResultCsv, TwoSecondRunIsWrittenByteForByte)
                     "時\u3000間 [s],電\u3000力 [W],電\u3000圧 [V],電\u3000流 [A]\r\n"
                     "1,15,12.5,1.2\r\n"
                     "2,16.12,12.4,1.3\r\n");
-    EXPECT_EQ(lists.selectedRows, std::vector<int>{1}) << "the last row written stays selected";
+}
+
+TEST_F(ResultCsv, TheTimeLineHoldsTheTimeWithoutSeparators)
+{
+    const struct
+    {
+        const char* entry;
+        double seconds;
+        int ticks;
+        const char* line;
+    } rows[] = {{"1,000", 1000, 1000, "測定時間: 1000秒"},
+                {"1,234.5", 1234.5, 1235, "測定時間: 1234.5秒"},
+                {" 2E0 ", 2, 2, "測定時間:  2E0 秒"}, // as typed otherwise
+                {"100000", 100000, RunRecord::maxTicks, "測定時間: 32767秒"}};
+    for (const auto& r : rows) {
+        recordRun(record, r.entry, r.seconds, r.ticks);
+        const QStringList lines = resultCsvLines(kSaved.date(), record, headers);
+        EXPECT_EQ(lines.value(1), r.line) << r.entry;
+        EXPECT_EQ(lines.size(), 6 + r.ticks) << r.entry;
+        EXPECT_EQ(lines.value(1).count(','), 0) << "one column";
+    }
 }
 
 TEST_F(ResultCsv, StampHasNoLeadingZerosAndLineOneTheDateOfSaving)
@@ -102,7 +134,7 @@ TEST_F(ResultCsv, StampHasNoLeadingZerosAndLineOneTheDateOfSaving)
     };
     for (const Row& r : rows) {
         EXPECT_EQ(resultFileStem(r.moment), r.stem);
-        EXPECT_EQ(resultCsvLines(r.moment.date(), results, lists).value(0), r.line1);
+        EXPECT_EQ(resultCsvLines(r.moment.date(), record, headers).value(0), r.line1);
     }
 }
 
@@ -113,11 +145,11 @@ TEST_F(ResultCsv, ATakenNameGetsANumberAndNothingIsWrittenOver)
     const QDateTime november(QDate(2006, 11, 1), QTime(12, 1, 5));
     ASSERT_EQ(resultFileStem(january), resultFileStem(november));
 
-    lists.fill(1);
-    const CsvFileResult first = saveResultCsv(desktop.path(), january, results, lists);
+    recordRun(record, "1", 1, 1);
+    const CsvFileResult first = saveResultCsv(desktop.path(), january, record, headers);
     const QByteArray firstBytes = readAll(first.path);
-    const CsvFileResult second = saveResultCsv(desktop.path(), november, results, lists);
-    const CsvFileResult third = saveResultCsv(desktop.path(), november, results, lists);
+    const CsvFileResult second = saveResultCsv(desktop.path(), november, record, headers);
+    const CsvFileResult third = saveResultCsv(desktop.path(), november, record, headers);
     ASSERT_TRUE(first.ok() && second.ok() && third.ok());
     EXPECT_EQ(filesIn(desktop.path()),
               QStringList({"Sample_20061111215.csv", "Sample_20061111215_2.csv",
@@ -130,7 +162,7 @@ TEST_F(ResultCsv, ATakenNameGetsANumberAndNothingIsWrittenOver)
 
     // A name taken by something else than a file, here a dangling link, is skipped as well.
     QFile::link(desktop.filePath("nowhere"), desktop.filePath("Sample_20069211459.csv"));
-    const CsvFileResult linked = saveResultCsv(desktop.path(), kSaved, results, lists);
+    const CsvFileResult linked = saveResultCsv(desktop.path(), kSaved, record, headers);
     EXPECT_EQ(linked.path, desktop.filePath("Sample_20069211459_2.csv"));
     EXPECT_FALSE(QFile::exists(desktop.filePath("nowhere")));
 }
@@ -140,35 +172,24 @@ TEST_F(ResultCsv, EverySampleIsWrittenWhateverTheTimeText)
     struct Row
     {
         const char* time;
+        double seconds;
         int samples;
     };
-    // 3.5 s takes four samples and -5 one, although the time text reads as 3 and as less
-    // than 1 sample; 0 samples end the file after the header.
-    const Row rows[] = {{"2.5", 3}, {"3.5", 4}, {"-5", 1}, {"0.4", 1},
-                        {"1", 1},   {"30", 30}, {"2", 0}};
+    // 3.5 s takes four samples and -5 one, although the time reads as 3 and as less than 1
+    // sample; a record without samples ends the file after the header.
+    const Row rows[] = {{"2.5", 2.5, 3}, {"3.5", 3.5, 4}, {"-5", -5, 1}, {"0.4", 0.4, 1},
+                        {"1", 1, 1},     {"30", 30, 30},  {"2", 2, 0}};
     int n = 0;
     for (const Row& r : rows) {
-        lists = FakePerSecondLists();
-        lists.fill(r.samples);
-        results.time = r.time;
+        recordRun(record, r.time, r.seconds, r.samples);
         const CsvFileResult saved =
-            saveResultCsv(desktop.path(), kSaved.addSecs(n++), results, lists);
+            saveResultCsv(desktop.path(), kSaved.addSecs(n++), record, headers);
         ASSERT_TRUE(saved.ok()) << saved.error.toStdString();
         const QStringList data = dataLines(saved);
         ASSERT_EQ(data.size(), r.samples) << r.time;
-        for (int i = 0; i < r.samples; ++i)
-            EXPECT_EQ(data[i], QStringLiteral("%1,p%1,a%1,b%1").arg(i + 1)) << r.time;
-        EXPECT_EQ(lists.selectedRows,
-                  r.samples ? std::vector<int>{r.samples - 1} : std::vector<int>{});
+        for (int i = 1; i <= r.samples; ++i)
+            EXPECT_EQ(data[i - 1], QStringLiteral("%1,%2,%1,%1.5").arg(i).arg(2 * i)) << r.time;
     }
-}
-
-TEST_F(ResultCsv, ShortListsLeaveFieldsEmptyInsteadOfDroppingSamples)
-{
-    lists.fill(3);
-    lists.data2List.removeLast();
-    const QStringList lines = resultCsvLines(kSaved.date(), results, lists);
-    EXPECT_EQ(lines.mid(6), QStringList({"1,p1,a1,b1", "2,p2,a2,b2", "3,p3,a3,"}));
 }
 
 TEST_F(ResultCsv, AnUnusableDesktopIsReportedAndLeavesNoFile)
@@ -176,7 +197,7 @@ TEST_F(ResultCsv, AnUnusableDesktopIsReportedAndLeavesNoFile)
     QFile plain(desktop.filePath("Desktop"));
     ASSERT_TRUE(plain.open(QIODevice::WriteOnly));
     plain.close();
-    lists.fill(2);
+    recordRun(record, "2", 2, 2);
 
     struct Row
     {
@@ -187,12 +208,12 @@ TEST_F(ResultCsv, AnUnusableDesktopIsReportedAndLeavesNoFile)
                         {desktop.filePath("missing"), "no such folder"},
                         {desktop.filePath("missing/deeper"), "no such folder either"}};
     for (const Row& r : rows) {
-        const CsvFileResult saved = saveResultCsv(r.folder, kSaved, results, lists);
+        const CsvFileResult saved = saveResultCsv(r.folder, kSaved, record, headers);
         EXPECT_FALSE(saved.ok()) << r.what;
         EXPECT_TRUE(saved.error.contains(QDir::toNativeSeparators(r.folder)))
             << r.what << ": " << saved.error.toStdString();
     }
-    const CsvFileResult none = saveResultCsv(QString(), kSaved, results, lists);
+    const CsvFileResult none = saveResultCsv(QString(), kSaved, record, headers);
     EXPECT_FALSE(none.ok());
     EXPECT_EQ(filesIn(desktop.path()), QStringList({"Desktop"}));
 }
@@ -201,14 +222,14 @@ TEST_F(ResultCsv, AFailedWriteRemovesItsPartialFile)
 {
     // A file size limit fails the write part-way, as a full disk does (root ignores
     // permissions, not this).
-    lists.fill(200);
+    recordRun(record, "200", 200, 200);
     rlimit old{};
     ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &old), 0);
     const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
     rlimit small = old;
     small.rlim_cur = 100;
     ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
-    const CsvFileResult saved = saveResultCsv(desktop.path(), kSaved, results, lists);
+    const CsvFileResult saved = saveResultCsv(desktop.path(), kSaved, record, headers);
     setrlimit(RLIMIT_FSIZE, &old);
     std::signal(SIGXFSZ, oldHandler);
 
@@ -226,7 +247,7 @@ TEST_F(ResultCsv, AFailedWriteRemovesItsPartialFile)
 
 TEST_F(ResultCsv, TextWithoutAShiftJisCodeIsAnErrorNotASubstitute)
 {
-    lists.fill(2);
+    recordRun(record, "2", 2, 2);
     struct Row
     {
         QString header;
@@ -236,15 +257,15 @@ TEST_F(ResultCsv, TextWithoutAShiftJisCodeIsAnErrorNotASubstitute)
                         {"\U0001F600", "U+1F600"},
                         {QString("x") + QChar(0xD800), "U+D800"}}; // a lone surrogate
     for (const Row& r : rows) {
-        lists.data1 = r.header;
-        const CsvFileResult saved = saveResultCsv(desktop.path(), kSaved, results, lists);
+        headers.meter1 = r.header;
+        const CsvFileResult saved = saveResultCsv(desktop.path(), kSaved, record, headers);
         EXPECT_FALSE(saved.ok());
         EXPECT_TRUE(saved.error.contains(r.code)) << saved.error.toStdString();
     }
     // μ and Ω of the meter units do have codes.
-    lists.data1 = "抵　抗 [MΩ]";
-    lists.data2 = "電　流 [μA]";
-    EXPECT_TRUE(saveResultCsv(desktop.path(), kSaved, results, lists).ok());
+    headers.meter1 = "抵　抗 [MΩ]";
+    headers.meter2 = "電　流 [μA]";
+    EXPECT_TRUE(saveResultCsv(desktop.path(), kSaved, record, headers).ok());
     EXPECT_EQ(filesIn(desktop.path()), QStringList({"Sample_20069211459.csv"}));
 }
 

@@ -1,7 +1,7 @@
 #include "accessible_texts.h"
-#include "fake_per_second_lists.h"
 #include "measurement/result_form.h"
 #include "measurement/result_handler.h"
+#include "measurement/run_record.h"
 #include "scripted_dialogs.h"
 
 #include <QApplication>
@@ -16,11 +16,11 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 #include <stdexcept>
+#include <vector>
 
 namespace pelmora {
 namespace {
 
-using test::FakePerSecondLists;
 using test::ScriptedDialogs;
 
 void discardClosedWindows()
@@ -41,7 +41,8 @@ class ResultWindow : public ::testing::Test
 protected:
     QTemporaryDir temp;
     QString desktop;
-    FakePerSecondLists lists;
+    RunRecord record;
+    std::vector<int> selectedRows;
     ScriptedDialogs dialogs;
     QPointer<ResultForm> form;
 
@@ -49,12 +50,22 @@ protected:
     {
         ASSERT_TRUE(temp.isValid());
         desktop = temp.path();
-        lists.fill(2);
+        record.setMeasuringTime("2", 2);
+        record.append({12.5, 1.2, 15.0f});
+        record.append({12.4, 1.3, 16.12f});
+        record.finish();
         form = new ResultForm;
+        ResultHandler::SampleTable table;
+        table.headers = [] {
+            ColumnHeaders headers;
+            headers.meter1 = QStringLiteral("電　圧 [V]");
+            return headers;
+        };
+        table.selectRow = [this](int row) { selectedRows.push_back(row); };
         new ResultHandler(
-            alive(form), lists, dialogs, [this] { return desktop; },
+            alive(form), record, dialogs, table, [this] { return desktop; },
             [] { return QDateTime(QDate(2006, 9, 21), QTime(14, 5, 9)); });
-        alive(form).setResultTexts({"2", "15.56", "16.12", "31.12"});
+        alive(form).setResultTexts(record.results());
     }
     void TearDown() override { delete form; }
 
@@ -139,7 +150,7 @@ TEST_F(ResultWindow, CloseDiscardsTheWindowAndWritesNothing)
     EXPECT_TRUE(form.isNull());
     EXPECT_TRUE(QDir(desktop).isEmpty());
     EXPECT_TRUE(dialogs.shown().empty());
-    EXPECT_EQ(lists.powerList.size(), 2) << "the lists are not touched";
+    EXPECT_TRUE(selectedRows.empty()) << "the lists are not touched";
 
     // The title bar's close box does the same.
     form = new ResultForm;
@@ -163,7 +174,10 @@ TEST_F(ResultWindow, SaveWritesTheFileSilentlyAndDiscardsTheWindow)
     const QStringList lines = QString(decoder(file.readAll())).split("\r\n");
     EXPECT_EQ(lines.mid(1, 4), QStringList({"測定時間: 2秒", "平均電力値: 15.56W",
                                             "最大瞬間電力値: 16.12W", "積算電力値: 31.12J"}));
-    EXPECT_EQ(lines.value(7), "2,p2,a2,b2");
+    EXPECT_EQ(lines.value(5), "時　間 [s],電　力 [W],電　圧 [V],No Data")
+        << "the headers as the per-second window shows them";
+    EXPECT_EQ(lines.value(7), "2,16.12,12.4,1.3");
+    EXPECT_EQ(selectedRows, std::vector<int>{1}) << "the last row written stays selected";
 }
 
 TEST_F(ResultWindow, AFailedSaveSaysWhyAndKeepsTheResults)
@@ -192,9 +206,9 @@ TEST_F(ResultWindow, AFailedSaveSaysWhyAndKeepsTheResults)
 
 TEST(ResultWindowFactory, CreatesAWiredHiddenWindow)
 {
-    FakePerSecondLists lists;
+    RunRecord record;
     ScriptedDialogs dialogs;
-    QPointer<ResultForm> form = ResultHandler::createWindow(lists, dialogs);
+    QPointer<ResultForm> form = ResultHandler::createWindow(record, dialogs);
     ASSERT_FALSE(form.isNull());
     EXPECT_FALSE(alive(form).isVisible());
     EXPECT_NE(alive(form).findChild<ResultHandler*>(), nullptr);
