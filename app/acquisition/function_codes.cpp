@@ -17,7 +17,7 @@ struct KnownCode
 
 // Codes compared exactly. The decoder gives capacitance in nanofarads, so that is the unit
 // shown. Codes outside this table keep the captions and take the power as they are.
-constexpr std::array<KnownCode, 6> knownCodes{{
+constexpr std::array<KnownCode, 6> kKnownCodes{{
     {u"DCV", Quantity::Voltage, u"V", 1},
     {u"OHM", Quantity::Resistance, u"\u03A9", 1},
     {u"CAP", Quantity::Capacitance, u"nF", 1},
@@ -28,7 +28,7 @@ constexpr std::array<KnownCode, 6> knownCodes{{
 
 const KnownCode* find(const QString& code)
 {
-    for (const KnownCode& known : knownCodes)
+    for (const KnownCode& known : kKnownCodes)
         if (code == QStringView(known.code))
             return &known;
     return nullptr;
