@@ -8,12 +8,45 @@
 #include "platform/window_placement.h"
 
 #include <QCoreApplication>
+#include <QCursor>
+#include <QGuiApplication>
+#include <QScopeGuard>
 
 namespace pelmora {
+namespace {
+
+// The search for meters holds the thread's input while it listens; the window layer shows it
+// is busy meanwhile.
+class UnderWaitCursor : public MeterFinder
+{
+public:
+    explicit UnderWaitCursor(std::shared_ptr<MeterFinder> finder) : finder_(std::move(finder)) {}
+
+    std::vector<PortFinding> find(const std::vector<int>& held) override
+    {
+        QGuiApplication::setOverrideCursor(QCursor(Qt::WaitCursor));
+        const auto restore = qScopeGuard([] { QGuiApplication::restoreOverrideCursor(); });
+        return finder_->find(held);
+    }
+    bool portExists(int number) override { return finder_->portExists(number); }
+
+private:
+    std::shared_ptr<MeterFinder> finder_;
+};
+
+MeasureController::Options underWaitCursor(MeasureController::Options options)
+{
+    if (options.meterFinder)
+        options.meterFinder = std::make_shared<UnderWaitCursor>(std::move(options.meterFinder));
+    return options;
+}
+
+} // namespace
 
 MeasureController::MeasureController(const CommFactory& makeComm, Dialogs& dialogs, Options options)
-    : dialogs_(dialogs), options_(std::move(options)), comms_{makeComm(this), makeComm(this)},
-      portSetup_(comm(Meter::One), comm(Meter::Two), dialogs)
+    : dialogs_(dialogs),
+      options_(underWaitCursor(std::move(options))), comms_{makeComm(this), makeComm(this)},
+      portSetup_(comm(Meter::One), comm(Meter::Two), dialogs, options_.meterFinder.get())
 {
     if (!options_.holdTitle)
         options_.holdTitle = [] { holdWithoutEvents(kTitleHold); };

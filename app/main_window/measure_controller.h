@@ -38,6 +38,9 @@ public:
         // Ends the program at once, without the closing handling of other windows; by
         // default leaves the event loop (QCoreApplication::exit).
         std::function<void()> endProgram;
+        // Looks for the meters when the port button is pressed (none: the prompts start
+        // empty and take 1 to 15 only).
+        std::shared_ptr<MeterFinder> meterFinder;
     };
 
     // makeComm is called twice, for MSComm1 and then MSComm2; the dialogs must outlive this.

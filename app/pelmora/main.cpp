@@ -1,9 +1,11 @@
 #include "acquisition/component_registration.h"
+#include "acquisition/meter_finder.h"
 #include "com/client.h"
 #include "main_window/measure_controller.h"
 #include "platform/qt_dialogs.h"
 #include "platform/window_placement.h"
 #include "serial/comm_control_factory.h"
+#include "serial/port_catalogue.h"
 
 #include <QApplication>
 #include <QCoreApplication>
@@ -19,7 +21,10 @@ int main(int argc, char* argv[])
     pelmora::useJapaneseInterfaceFont();
 
     pelmora::QtDialogs dialogs;
-    pelmora::MeasureController frmMeasure(&pelmora::makeCommControl, dialogs);
+    pelmora::MeasureController::Options options;
+    options.meterFinder =
+        std::make_shared<pelmora::ProbingMeterFinder>(pelmora::systemPortCatalogue());
+    pelmora::MeasureController frmMeasure(&pelmora::makeCommControl, dialogs, options);
     dialogs.setParentWidget(&frmMeasure.window());
     frmMeasure.startUp();
 

@@ -12,7 +12,9 @@ class BufferedCommControl : public CommControl
 {
     Q_OBJECT
 public:
-    static constexpr int MaxPort = 15;
+    // The operator's entries stop at 15 unless the port exists; the control takes any number a
+    // port can have and finds out at the open whether it is there.
+    static constexpr int MaxPort = 255;
 
     explicit BufferedCommControl(QObject* parent = nullptr);
 

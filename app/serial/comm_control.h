@@ -45,7 +45,7 @@ public:
     virtual void setHandshaking(Handshaking mode) = 0;
     virtual CommResult setSettings(const SerialSettings& settings) = 0;
     virtual void setRTSEnable(bool on) = 0;
-    virtual CommResult setCommPort(int port) = 0; // 1..15, only while closed
+    virtual CommResult setCommPort(int port) = 0; // 1..255, only while closed
     virtual int commPort() const = 0;
     virtual CommResult setPortOpen(bool open) = 0;
     virtual bool portOpen() const = 0;

@@ -1,5 +1,7 @@
 #include "serial/port_resolver.h"
 
+#include "serial/port_catalogue.h"
+
 #include <cstdlib>
 #include <filesystem>
 #include <system_error>
@@ -63,6 +65,11 @@ PortDevice resolvePort(int port)
     std::error_code ec;
     if (fs::exists(fs::symlink_status(entry, ec)))
         return examineDevice(port, entry.string());
+    // Above 15 the numbers are the catalogue's: adapters whose usual number was taken, ttyACM.
+    if (port > 15) {
+        if (const auto listed = findPort(systemPortCatalogue()->ports(), port))
+            return examineDevice(port, listed->device);
+    }
     const std::string usb = "/dev/ttyUSB" + std::to_string(port - 1);
     return examineDevice(port, present(usb) ? usb : "/dev/ttyS" + std::to_string(port - 1));
 #endif

@@ -1,6 +1,6 @@
-// Which device a port number stands for on Linux. The operator keeps typing 1 to 15; a
-// port directory maps COMn to any device (a USB adapter, a virtual meter), and without an
-// entry there the usual adapter and on-board names are tried.
+// Which device a port number stands for on Linux. The operator types 1 to 15, or a higher
+// number the port catalogue gives; a port directory maps COMn to any device (a USB adapter, a
+// virtual meter), and without an entry there the usual adapter and on-board names are tried.
 #pragma once
 
 #include <string>
@@ -21,8 +21,8 @@ struct PortDevice
 // $PELMORA_PORT_DIR, else $XDG_CONFIG_HOME/pelmora/ports, else ~/.config/pelmora/ports.
 std::string portDirectory();
 
-// COMn in the port directory (a link or a device node, even a dangling link), else
-// /dev/ttyUSB(n-1) when present, else /dev/ttyS(n-1).
+// COMn in the port directory (a link or a device node, even a dangling link), else (above 15)
+// the catalogue's device for n, else /dev/ttyUSB(n-1) when present, else /dev/ttyS(n-1).
 PortDevice resolvePort(int port);
 
 // The same entry looked at again (it may have gone, or a link may point elsewhere now).

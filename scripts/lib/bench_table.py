@@ -1,6 +1,6 @@
 """Prints the performance table of scripts/bench from the benchmarks' JSON files and the
 process figures of soak-driver.
-  bench_table.py OUTDIR     (OUTDIR holds decoder.json component.json live.json
+  bench_table.py OUTDIR     (OUTDIR holds decoder.json component.json live.json probe.json
                              measurement.json process-N.json machine.json)"""
 import glob
 import json
@@ -65,6 +65,7 @@ def main():
     com = aggregates(load(outdir, "component.json"))
     live = aggregates(load(outdir, "live.json"))
     mea = aggregates(load(outdir, "measurement.json"))
+    probe = aggregates(load(outdir, "probe.json"))
     proc, sessions = process_figures(outdir)
     machine = load(outdir, "machine.json") or {}
 
@@ -124,6 +125,19 @@ def main():
         row("CSV save of 32767 rows", f"{ms:.1f} ms", "<= 300 ms", ms <= 300)
     else:
         row("CSV save of 32767 rows", "no result", "<= 300 ms", False)
+
+    # Ten ports is the goal; forty shows that the answer does not grow with the count.
+    for n in (10, 40):
+        b = next((v for k, v in probe.items() if k.startswith(f"BM_ProbeAnswer/{n}/")), None)
+        what = f"Finding the meters, {n} ports"
+        goal = "answer <= 2 s, UI stall <= 50 ms"
+        if b:
+            answer, stall = b["answer_ms"], b["ui_longest_stall_ms"]
+            row(what, f"answer {answer:.0f} ms, longest UI stall {stall:.1f} ms, "
+                f"{b['meters_found']:.0f} of 2 meters found",
+                goal, answer <= 2000 and stall <= 50 and b["meters_found"] == 2)
+        else:
+            row(what, "no result", goal, False)
 
     if proc:
         cpu = proc["cpu_percent_of_core"]

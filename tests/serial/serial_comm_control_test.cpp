@@ -296,11 +296,11 @@ TEST_F(SerialCommControlTest, CommPortIsRefusedOutOfRangeAndWhileOpen)
     auto meter = plug(2);
     SerialCommControl c;
     EXPECT_EQ(c.commPort(), 1);
-    for (int bad : {0, 16, -3}) {
+    for (int bad : {0, 256, -3}) {
         const CommResult r = c.setCommPort(bad);
         EXPECT_FALSE(r.ok);
         EXPECT_EQ(r.description,
-                  QStringLiteral("COM%1: そのようなポートはありません(ポート番号は1～15です)。")
+                  QStringLiteral("COM%1: そのようなポートはありません(ポート番号は1～255です)。")
                       .arg(bad));
         EXPECT_EQ(c.commPort(), 1);
     }

@@ -141,7 +141,7 @@ TEST_F(Win32CommControlTest, OpenFailuresNameThePortInJapanese)
     EXPECT_FALSE(c.setPortOpen(true).ok);
     EXPECT_TRUE(c.portOpen());
 
-    for (int bad : {0, 16}) {
+    for (int bad : {0, 256}) {
         Win32CommControl other;
         r = other.setCommPort(bad);
         EXPECT_FALSE(r.ok);

@@ -1,29 +1,55 @@
 #include "ports_report.h"
 
-#include "serial/port_resolver.h"
-
 #include <algorithm>
+#include <array>
 #include <sstream>
-#include <vector>
 
 namespace pelmora {
+namespace {
 
-std::string portsReport()
+std::string heard(const PortFinding& f)
 {
-    std::vector<PortDevice> devices;
-    std::size_t width = 0;
-    for (int port = 1; port <= 15; ++port) {
-        devices.push_back(resolvePort(port));
-        width = std::max(width, devices.back().describe().size());
+    switch (f.outcome) {
+    case ProbeOutcome::Meter:
+        return "meter: " + f.function;
+    case ProbeOutcome::NoMeter:
+        return "no meter";
+    case ProbeOutcome::OpenFailed:
+        return "not opened: " + f.detail;
+    case ProbeOutcome::NotOpened:
+        return "not opened in time";
+    case ProbeOutcome::Skipped:
+        return "skipped (Bluetooth)";
+    case ProbeOutcome::Held:
+        return "held by this program";
     }
+    return {};
+}
+
+} // namespace
+
+std::string portsReport(const std::vector<PortFinding>& findings, const std::string& portDirectory)
+{
+    using Row = std::array<std::string, 4>;
+    std::vector<Row> rows{{"Port", "Device", "Name", "Meter"}};
+    for (const PortFinding& f : findings)
+        rows.push_back({f.port.label(), f.port.device, f.port.name, heard(f)});
+    std::array<std::size_t, 3> width{};
+    for (const Row& row : rows)
+        for (std::size_t i = 0; i < width.size(); ++i)
+            width[i] = std::max(width[i], row[i].size());
+
     std::ostringstream out;
-    out << "Port directory: " << portDirectory() << "\n";
-    for (const PortDevice& d : devices) {
-        const std::string name = "COM" + std::to_string(d.port);
-        const std::string device = d.describe();
-        out << name << std::string(6 - name.size(), ' ') << device
-            << std::string(width - device.size() + 2, ' ') << (d.exists ? "present" : "missing")
-            << "\n";
+    if (!portDirectory.empty())
+        out << "Port directory: " << portDirectory << "\n";
+    if (findings.empty()) {
+        out << "No serial ports found.\n";
+        return out.str();
+    }
+    for (const Row& row : rows) {
+        for (std::size_t i = 0; i < width.size(); ++i)
+            out << row[i] << std::string(width[i] - row[i].size() + 2, ' ');
+        out << row[3] << "\n";
     }
     return out.str();
 }

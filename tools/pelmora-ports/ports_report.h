@@ -1,12 +1,16 @@
-// The port table a teacher reads on Linux to find the number to type for a meter.
+// The port table a teacher reads to find the numbers to type for the meters.
 #pragma once
 
+#include "acquisition/meter_probe.h"
+
 #include <string>
+#include <vector>
 
 namespace pelmora {
 
-// One line per port 1 to 15: "COM1  <device>  present|missing", after a line naming the
-// port directory.
-std::string portsReport();
+// A line naming the port directory (when given), a heading, then one line per port: its
+// number, the device, the human name and what was heard on it ("DCV" for a meter on DC volts,
+// "no meter", "not opened: <why>", "skipped (Bluetooth)").
+std::string portsReport(const std::vector<PortFinding>& findings, const std::string& portDirectory);
 
 } // namespace pelmora

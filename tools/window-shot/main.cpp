@@ -1,14 +1,19 @@
-// Renders the main window as it stands after start-up, and the title splash, to PNG files:
+// Renders the main window as it stands after start-up, the title splash, and the first port
+// prompt as it offers the meters found, to PNG files:
 //   pelmora-window-shot OUTPUT_DIR
 // Runs headless (offscreen unless another platform is asked for).
+#include "acquisition/meter_finder.h"
+#include "acquisition/port_setup_flow.h"
 #include "main_window/measure_controller.h"
 #include "main_window/title_window.h"
+#include "platform/qt_dialogs.h"
 #include "platform/window_placement.h"
 #include "serial/comm_control_factory.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QPixmap>
+#include <QTimer>
 #include <cstdio>
 
 namespace {
@@ -24,6 +29,18 @@ public:
     {
         return defaultButton;
     }
+};
+
+// Two meters on USB adapters, as a classroom PC shows them.
+class PictureFinder : public pelmora::MeterFinder
+{
+public:
+    std::vector<pelmora::PortFinding> find(const std::vector<int>&) override
+    {
+        return {{{3, "COM3", "USB Serial Port"}, pelmora::ProbeOutcome::Meter, "DCV", {}},
+                {{5, "COM5", "USB Serial Port"}, pelmora::ProbeOutcome::Meter, "DmA", {}}};
+    }
+    bool portExists(int) override { return false; }
 };
 
 bool save(QWidget& widget, const QString& path)
@@ -63,5 +80,25 @@ int main(int argc, char* argv[])
     pelmora::MeasureController controller(&pelmora::makeCommControl, dialogs, options);
     controller.startUp();
     ok = save(controller.window(), out.filePath(QStringLiteral("main-window.png"))) && ok;
+
+    // The port button's first prompt: pictured, then every box is closed unanswered.
+    controller.window().show();
+    pelmora::QtDialogs boxes(&controller.window());
+    PictureFinder finder;
+    bool pictured = false;
+    QTimer closer;
+    QObject::connect(&closer, &QTimer::timeout, [&] {
+        QWidget* box = QApplication::activeModalWidget();
+        if (!box)
+            return;
+        if (!pictured) {
+            pictured = true;
+            ok = save(*box, out.filePath(QStringLiteral("port-prompt.png"))) && ok;
+        }
+        box->close();
+    });
+    closer.start(50);
+    pelmora::PortSetupFlow(controller.MSComm1(), controller.MSComm2(), boxes, &finder).run();
+    ok = pictured && ok;
     return ok ? 0 : 1;
 }
