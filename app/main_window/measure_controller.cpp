@@ -1,5 +1,6 @@
 #include "main_window/measure_controller.h"
 
+#include "acquisition/function_codes.h"
 #include "acquisition/line_settings.h"
 #include "main_window/title_window.h"
 #include "measurement/picture_box.h"
@@ -121,6 +122,14 @@ MeasureController::MeasureController(const CommFactory& makeComm, Dialogs& dialo
 
     // The save names the columns as the per-second window shows them.
     timedRun_->setSampleTable(auxiliary_->sampleTable());
+    timedRun_->setMeterCaptions([this] {
+        std::array<FunctionCaptions, 2> captions;
+        for (const Meter meter : kBothMeters)
+            captions[indexOf(meter)] =
+                captionsFor(state_.reading(meter).functionCode)
+                    .value_or(FunctionCaptions{tr("No Data"), {}, tr("No Data")});
+        return captions;
+    });
 }
 
 MeasureController::~MeasureController() = default;
@@ -176,6 +185,9 @@ void MeasureController::startUp()
 
     centreOnScreen(window_);
     window_.show();
+
+    // Over the main window, so that the question has a place on the screen.
+    timedRun_->offerUnfinishedRun();
 }
 
 void MeasureController::cmdEndClick()

@@ -3,6 +3,7 @@
 #include "measurement/graph.h"
 #include "platform/dialogs.h"
 #include "platform/interval_timer.h"
+#include "text/csv_file.h"
 #include "text/number_text.h"
 
 #include <QLabel>
@@ -36,9 +37,12 @@ TimedRun::TimedRun(const Controls& controls, InputSource input, Dialogs& dialogs
                    QWidget* resultParent)
     : controls_(controls), input_(std::move(input)), dialogs_(dialogs), resultParent_(resultParent),
       resultWindow_([this] {
-          return std::unique_ptr<ResultForm>(ResultHandler::createWindow(
-              record_, dialogs_, resultParent_, table_, desktop_, clock_));
-      })
+          return std::unique_ptr<ResultForm>(
+              ResultHandler::createWindow(record_, dialogs_, resultParent_, table_, desktop_,
+                                          clock_, [this] { return pictureFrame(); }));
+      }),
+      keeper_(record_, RecoveryFile::defaultPath(),
+              [this] { return table_.headers ? table_.headers() : ColumnHeaders{}; })
 {}
 
 TimedRun::~TimedRun() = default;
@@ -52,6 +56,36 @@ void TimedRun::setSaveTarget(ResultHandler::FolderLookup desktop, ResultHandler:
 {
     desktop_ = std::move(desktop);
     clock_ = std::move(clock);
+}
+
+void TimedRun::offerUnfinishedRun()
+{
+    pelmora::offerUnfinishedRun(dialogs_, keeper_.path(), desktop_ ? desktop_() : desktopFolder(),
+                                clock_ ? clock_() : QDateTime::currentDateTime());
+}
+
+ResultPictureData TimedRun::pictureFrame() const
+{
+    const FunctionCaptions none{tr("No Data"), {}, tr("No Data")};
+    const std::array<FunctionCaptions, 2> meters =
+        captions_ ? captions_() : std::array<FunctionCaptions, 2>{none, none};
+    const QString seconds = tr("時間　[s]");
+    const PictureGraph texts[] = {
+        {meters[0].name, seconds, meters[0].axisLabel, 0, 0, false, {}},
+        {meters[1].name, seconds, meters[1].axisLabel, 0, 0, false, {}},
+        {tr("電　力"), seconds, tr("電力[W]"), 0, 0, false, {}},
+        {tr("電　圧　・　電　流"), meters[0].axisLabel, meters[1].axisLabel, 0, 0, true, {}},
+    };
+    const Graph* graphs[] = {&controls_.meter1OverTime, &controls_.meter2OverTime,
+                             &controls_.powerOverTime, &controls_.meter2OverMeter1};
+    ResultPictureData data;
+    for (std::size_t i = 0; i < data.graphs.size(); ++i) {
+        data.graphs[i] = texts[i];
+        data.graphs[i].xMaximum = graphs[i]->axes().xMaximum;
+        data.graphs[i].yMaximum = graphs[i]->axes().yMaximum;
+    }
+    data.measuredAt = startedAt_;
+    return data;
 }
 
 void TimedRun::start()
@@ -104,6 +138,7 @@ void TimedRun::start()
         controls_.meter2OverMeter1.redraw();
     });
 
+    startedAt_ = QDateTime::currentDateTime();
     attempt([&] { controls_.timer1.setEnabled(true); });
 }
 
@@ -140,6 +175,7 @@ void TimedRun::finish()
     ResultForm& result = resultWindow_.use();
     result.setResultTexts(record_.results());
     result.present();
+    keeper_.resultsShown();
 }
 
 } // namespace pelmora

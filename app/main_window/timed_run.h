@@ -4,12 +4,16 @@
 // only store: the per-second window, the result window and the result file read it.
 #pragma once
 
+#include "acquisition/function_codes.h"
 #include "measurement/result_form.h"
 #include "measurement/result_handler.h"
+#include "measurement/run_keeper.h"
 #include "measurement/run_record.h"
 #include "platform/secondary_window.h"
 
+#include <QDateTime>
 #include <QObject>
+#include <array>
 #include <functional>
 
 class QLabel;
@@ -26,6 +30,9 @@ class TimedRun : public QObject
 public:
     // The meters' values and the power as they were left last, sampled at every tick.
     using InputSource = std::function<RunInput()>;
+    // The meters' quantity names and axis labels as the main window shows them, for the tab
+    // names and captions of the results picture; "No Data" where a meter has none.
+    using MeterCaptions = std::function<std::array<FunctionCaptions, 2>()>;
 
     // Controls of the main window that the run writes.
     struct Controls
@@ -53,6 +60,17 @@ public:
     // writes (by default the desktop, now); apply to result windows created afterwards.
     void setSampleTable(ResultHandler::SampleTable table);
     void setSaveTarget(ResultHandler::FolderLookup desktop, ResultHandler::Clock clock = {});
+    void setMeterCaptions(MeterCaptions captions) { captions_ = std::move(captions); }
+
+    // Where the run in progress is kept on disk, tick by tick (by default the program's own
+    // folder); a run that ends normally removes it once its results are shown.
+    void setRecoveryPath(const QString& path) { keeper_.setPath(path); }
+    const QString& recoveryPath() const { return keeper_.path(); }
+    // At start-up: a run that never ended left its record behind; the user may save what it
+    // holds onto the desktop, or let it go.
+    void offerUnfinishedRun();
+    // The axes, captions and start of the run, for the results picture.
+    ResultPictureData pictureFrame() const;
 
     void start(); // click of cmdMeasure
     void tick();  // tick of Timer1
@@ -76,6 +94,9 @@ private:
     // Declared before the result window, whose save reads it.
     RunRecord record_;
     SecondaryWindow<ResultForm> resultWindow_;
+    MeterCaptions captions_;
+    RunKeeper keeper_;
+    QDateTime startedAt_;
 };
 
 } // namespace pelmora

@@ -1,6 +1,7 @@
 // The result file of a run: its name, its lines and the save onto the desktop.
 #pragma once
 
+#include "measurement/result_texts.h"
 #include "text/csv_file.h"
 
 #include <QDate>
@@ -22,6 +23,14 @@ struct ColumnHeaders
 
 // "Sample_" and the year, month, day, hour, minute and second, without leading zeros.
 QString resultFileStem(const QDateTime& moment);
+
+// One data line: the second, the power, meter 1 and meter 2, as the per-second window shows them.
+QString resultCsvDataLine(int second, const QString& power, const QString& meter1,
+                          const QString& meter2);
+
+// The first six lines, without line ends: the date of saving, the four results and the column
+// header.
+QStringList resultCsvHead(QDate savedOn, const ResultTexts& results, const ColumnHeaders& headers);
 
 // The lines of the file, without line ends: the date of saving, the four results of the run,
 // the column header, then one line per sample of the run, numbered from 1. Every sample is

@@ -16,6 +16,8 @@ ResultForm::ResultForm(QWidget* parent) : QWidget(parent), ui_(std::make_unique<
     setAttribute(Qt::WA_DeleteOnClose);
     connect(ui_->cmdMakeFile, &QPushButton::clicked, this, &ResultForm::saveClicked);
     connect(ui_->cmdCheck, &QPushButton::clicked, this, &ResultForm::closeClicked);
+    connect(ui_->cmdSavePicture, &QPushButton::clicked, this, &ResultForm::savePictureClicked);
+    connect(ui_->cmdCopyPicture, &QPushButton::clicked, this, &ResultForm::copyPictureClicked);
 }
 
 ResultForm::~ResultForm() = default;
@@ -50,6 +52,16 @@ QPushButton& ResultForm::saveButton() const
 QPushButton& ResultForm::closeButton() const
 {
     return *ui_->cmdCheck;
+}
+
+QPushButton& ResultForm::savePictureButton() const
+{
+    return *ui_->cmdSavePicture;
+}
+
+QPushButton& ResultForm::copyPictureButton() const
+{
+    return *ui_->cmdCopyPicture;
 }
 
 void ResultForm::showEvent(QShowEvent* event)

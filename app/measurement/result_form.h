@@ -1,4 +1,5 @@
-// The result window frmResult: the four results of a run and the buttons to save or close.
+// The result window frmResult: the four results of a run and the buttons to save them, to take
+// the graphs away as a picture, or to close.
 // It only shows; ResultHandler decides what the buttons do.
 #pragma once
 
@@ -30,12 +31,16 @@ public:
     // Shows the window, centred on its screen the first time, with the focus on cmdCheck.
     void present();
 
-    QPushButton& saveButton() const;  // cmdMakeFile
-    QPushButton& closeButton() const; // cmdCheck
+    QPushButton& saveButton() const;        // cmdMakeFile
+    QPushButton& closeButton() const;       // cmdCheck
+    QPushButton& savePictureButton() const; // cmdSavePicture
+    QPushButton& copyPictureButton() const; // cmdCopyPicture
 
 signals:
     void saveClicked();
     void closeClicked();
+    void savePictureClicked();
+    void copyPictureClicked();
 
 protected:
     void showEvent(QShowEvent* event) override;

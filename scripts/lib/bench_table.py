@@ -1,7 +1,7 @@
 """Prints the performance table of scripts/bench from the benchmarks' JSON files and the
 process figures of soak-driver.
   bench_table.py OUTDIR     (OUTDIR holds decoder.json component.json live.json probe.json
-                             measurement.json process-N.json machine.json)"""
+                             measurement.json export.json process-N.json machine.json)"""
 import glob
 import json
 import os
@@ -65,6 +65,7 @@ def main():
     com = aggregates(load(outdir, "component.json"))
     live = aggregates(load(outdir, "live.json"))
     mea = aggregates(load(outdir, "measurement.json"))
+    exp = aggregates(load(outdir, "export.json"))
     probe = aggregates(load(outdir, "probe.json"))
     proc, sessions = process_figures(outdir)
     machine = load(outdir, "machine.json") or {}
@@ -125,6 +126,26 @@ def main():
         row("CSV save of 32767 rows", f"{ms:.1f} ms", "<= 300 ms", ms <= 300)
     else:
         row("CSV save of 32767 rows", "no result", "<= 300 ms", False)
+
+    b = exp.get("BM_RecoveryAppend")
+    if b and "median_us" in b:
+        med = b["median_us"]
+        row("Recovery record, one tick", f"median {med:.1f} us, p99 {b['p99_us']:.1f} us",
+            "median <= 50 us", med <= 50)
+    else:
+        row("Recovery record, one tick", "no result", "median <= 50 us", False)
+
+    b = exp.get("BM_PictureLongestRun")
+    if b:
+        ms = in_unit(b, "ms")
+        row("Results picture, 32767 s run", f"{ms:.1f} ms", "<= 300 ms", ms <= 300)
+    else:
+        row("Results picture, 32767 s run", "no result", "<= 300 ms", False)
+
+    b = exp.get("BM_SavePictureFiles")
+    if b:
+        row("PNG + PDF saved, 32767 s run",
+            f"{in_unit(b, 'ms'):.0f} ms, PDF {b.get('pdf_bytes', 0) / 1e6:.1f} MB", "-", None)
 
     # Ten ports is the goal; forty shows that the answer does not grow with the count.
     for n in (10, 40):

@@ -11,6 +11,8 @@ PELMORA_PACKAGES=(
   qt6-base-private-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   fonts-noto-cjk
+  # The tests read the result PDF's text and page size with pdftotext and pdfinfo.
+  poppler-utils
   # scripts/bench reads the benchmarks' JSON output with it.
   python3
   # The Windows build of the component (MinGW-w64, widl with the IDL files of libwine-dev) and

@@ -2,6 +2,7 @@
 #include "measure_window_access.h"
 #include "measurement/graph.h"
 #include "measurement/picture_box.h"
+#include "measurement/recovery_file.h"
 #include "measurement/result_form.h"
 #include "quiet_controller.h"
 #include "recording_comm_control.h"
@@ -606,6 +607,74 @@ TEST_F(TimedRunTest, ResultsOfRunsAreSavedWithEverySample)
 }
 
 // Once with the real timer: the first tick a second after the start, the end after two.
+TEST_F(TimedRunTest, ARunIsKeptOnDiskUntilItsResultsAreShown)
+{
+    const QString kept = controller->timedRun().recoveryPath();
+    ASSERT_TRUE(kept.startsWith(qEnvironmentVariable("XDG_STATE_HOME") + "/pelmora/"));
+    clickMeasure("3");
+    setMeters(12.5, 1.2);
+    setPower(15);
+    tick();
+    tick();
+    const RecoveryCheck check = checkRecoveryFile(kept);
+    ASSERT_EQ(check.status, RecoveryCheck::Status::Found);
+    EXPECT_EQ(check.run.power, QStringList({"15", "15"}));
+    EXPECT_EQ(check.run.data1, QStringList({"12.5", "12.5"}));
+    EXPECT_EQ(check.run.header.data1Header, "No Data");
+
+    tick();
+    ASSERT_TRUE(ended());
+    EXPECT_FALSE(QFile::exists(kept));
+
+    // The picture of that run: its axes and the captions the meters left.
+    const ResultPictureData frame = controller->timedRun().pictureFrame();
+    EXPECT_EQ(frame.graphs[2].tabName, "電　力");
+    EXPECT_EQ(frame.graphs[2].xMaximum, 3);
+    EXPECT_EQ(frame.graphs[2].yMaximum, 600);
+    EXPECT_EQ(frame.graphs[0].tabName, "No Data");
+    EXPECT_TRUE(frame.graphs[3].cross);
+    EXPECT_LE(qAbs(frame.measuredAt.secsTo(QDateTime::currentDateTime())), 5);
+
+    // A run stopped by a new start leaves nothing behind either.
+    clickMeasure("10");
+    tick();
+    ASSERT_TRUE(QFile::exists(kept));
+    clickMeasure(std::nullopt);
+    EXPECT_FALSE(QFile::exists(kept));
+}
+
+TEST(TimedRunRecovery, StartUpOffersARunLeftBehindOverTheMainWindow)
+{
+    QTemporaryDir desktop;
+    ASSERT_TRUE(desktop.isValid());
+    {
+        RecoveryFile left(RecoveryFile::defaultPath());
+        ASSERT_TRUE(left.begin(
+            {QDateTime::currentDateTime(), "20", "電　力 [W]", "電　圧 [V]", "電　流 [A]"}));
+        left.append(1, "15", "12.5", "1.2");
+    }
+    QStringList log;
+    ScriptedDialogs dialogs;
+    dialogs.answerMessages({MessageResult::Yes});
+    bool windowShown = false;
+    std::unique_ptr<MeasureController> controller = makeQuietController(log, dialogs);
+    controller->timedRun().setSaveTarget(
+        [&] { return desktop.path(); },
+        [] { return QDateTime(QDate(2026, 12, 14), QTime(8, 1, 2)); });
+    dialogs.whileOpen([&](const ShownBox&) { windowShown = controller->window().isVisible(); });
+    controller->startUp();
+
+    ASSERT_EQ(dialogs.shown().size(), 1u);
+    EXPECT_EQ(dialogs.shown()[0].text,
+              "前回の測定が途中で終了しました。記録された 1 秒分のデータをデスクトップに"
+              "保存しますか?");
+    EXPECT_TRUE(windowShown);
+    EXPECT_FALSE(QFile::exists(RecoveryFile::defaultPath()));
+    EXPECT_EQ(QDir(desktop.path()).entryList(QDir::Files), QStringList({"Sample_20261214812.csv"}));
+    controller.reset();
+    discardClosedWindows();
+}
+
 TEST_F(TimedRunTest, RealTimerRunsATwoSecondRun)
 {
     setPower(4);

@@ -5,8 +5,10 @@
 #include "scripted_dialogs.h"
 
 #include <QApplication>
+#include <QClipboard>
 #include <QDir>
 #include <QFile>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
@@ -119,6 +121,8 @@ TEST_F(ResultWindow, ShowsTheFourResultsWithTheirCaptionsAndColours)
               "デスクトップ上に測定結果を書き込んだCSV形式のファイルを作成する事ができます。");
     EXPECT_EQ(control<QPushButton>("cmdMakeFile")->text(), "保存");
     EXPECT_EQ(control<QPushButton>("cmdCheck")->text(), "閉じる");
+    EXPECT_EQ(control<QPushButton>("cmdSavePicture")->text(), "グラフを画像で保存");
+    EXPECT_EQ(control<QPushButton>("cmdCopyPicture")->text(), "コピー");
 
     for (QWidget* w : alive(form).findChildren<QWidget*>()) {
         if (qobject_cast<QLabel*>(w) || qobject_cast<QLineEdit*>(w) ||
@@ -202,6 +206,51 @@ TEST_F(ResultWindow, AFailedSaveSaysWhyAndKeepsTheResults)
     discardClosedWindows();
     EXPECT_TRUE(form.isNull());
     EXPECT_EQ(QDir(desktop).entryList(QDir::Files), QStringList({"Sample_20069211459.csv"}));
+}
+
+TEST_F(ResultWindow, PictureButtonsWriteBesideTheCsvNamesAndKeepTheWindow)
+{
+    alive(form).present();
+    // The owner gives the axes; the points and the results are the record's.
+    const PictureGraph power{"電　力", "時間　[s]", "電力[W]", 2, 20, false, {}};
+    alive(form).findChild<ResultHandler*>()->setPictureSource([&] {
+        ResultPictureData data;
+        data.graphs[2] = power;
+        return data;
+    });
+    alive(form).savePictureButton().click();
+    alive(form).copyPictureButton().click();
+    discardClosedWindows();
+
+    ASSERT_FALSE(form.isNull());
+    EXPECT_TRUE(alive(form).isVisible());
+    EXPECT_TRUE(dialogs.shown().empty());
+    EXPECT_EQ(QDir(desktop).entryList(QDir::Files),
+              QStringList({"Sample_20069211459.pdf", "Sample_20069211459.png"}));
+    const QImage copied = QGuiApplication::clipboard()->image();
+    EXPECT_EQ(copied.size(), QSize(2000, 1414));
+    const QPointF last = resultPagePoint(2, power, {2, 16.12}) * kResultPictureScale;
+    EXPECT_EQ(copied.pixelColor(last.toPoint()), QColor(255, 0, 0)) << "the run's last power";
+    EXPECT_EQ(
+        copied,
+        QImage(QDir(desktop).filePath("Sample_20069211459.png")).convertToFormat(copied.format()))
+        << "the clipboard holds the same picture";
+
+    // The CSV save still takes its own name and closes the window.
+    alive(form).saveButton().click();
+    discardClosedWindows();
+    EXPECT_TRUE(form.isNull());
+    EXPECT_TRUE(QFile::exists(QDir(desktop).filePath("Sample_20069211459.csv")));
+}
+
+TEST_F(ResultWindow, AFailedPictureSaveSaysWhy)
+{
+    desktop = QDir(temp.path()).filePath("Desktop");
+    alive(form).savePictureButton().click();
+    ASSERT_EQ(dialogs.shown().size(), 1u);
+    EXPECT_EQ(dialogs.shown()[0].icon, MessageIcon::Error);
+    EXPECT_TRUE(dialogs.shown()[0].text.contains(QDir::toNativeSeparators(desktop)));
+    EXPECT_FALSE(form.isNull());
 }
 
 TEST(ResultWindowFactory, CreatesAWiredHiddenWindow)

@@ -132,7 +132,8 @@ else
   fail "no per-user registration of Quorvel.FtClass1"
 fi
 
-export QT_QPA_PLATFORM=offscreen PELMORA_PORT_DIR=$work/ports PELMORA_REGISTRY=$work/linux-registry
+export QT_QPA_PLATFORM=offscreen PELMORA_PORT_DIR=$work/ports PELMORA_REGISTRY=$work/linux-registry \
+  XDG_STATE_HOME=$work/linux-state
 if "$linux_driver" "$work/out-linux" 5 >"$work/linux.out" 2>"$work/linux.err"; then
   pass "Pelmora for Linux: $(tr '\n' ' ' <"$work/linux.out")"
 else

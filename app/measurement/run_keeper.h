@@ -1,0 +1,52 @@
+// Keeps the run's record on disk while the run goes, following the record: a new run starts a
+// new file at its first tick, every tick adds its line, a cleared record (a new start) drops
+// the file, and so does the owner once the results are on the screen. At the next start a file
+// left behind means a run that never ended, and the user is asked what to do with it.
+#pragma once
+
+#include "measurement/recovery_file.h"
+#include "measurement/result_csv.h"
+
+#include <QObject>
+#include <functional>
+#include <memory>
+
+namespace pelmora {
+
+class Dialogs;
+class RunRecord;
+
+class RunKeeper : public QObject
+{
+    Q_OBJECT
+
+public:
+    // The column names the record is saved under, as the per-second window shows them.
+    using Headers = std::function<ColumnHeaders()>;
+
+    // record must outlive the keeper.
+    RunKeeper(const RunRecord& record, QString path, Headers headers = {},
+              QObject* parent = nullptr);
+
+    const QString& path() const { return path_; }
+    void setPath(QString path);
+
+    // The results are on the screen: the copy on disk has done its work.
+    void resultsShown();
+
+private:
+    void sampleAppended(int index);
+
+    const RunRecord& record_;
+    QString path_;
+    Headers headers_;
+    std::unique_ptr<RecoveryFile> file_;
+};
+
+// At start-up: a record found at path is offered for saving as a CSV file in desktop (Yes), or
+// deleted (No). A damaged record is reported and was put aside; a record without a tick goes
+// without a question. A save that fails is reported and the record kept for the next start.
+void offerUnfinishedRun(Dialogs& dialogs, const QString& path, const QString& desktop,
+                        const QDateTime& now);
+
+} // namespace pelmora

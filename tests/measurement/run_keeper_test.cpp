@@ -1,0 +1,165 @@
+#include "measurement/run_keeper.h"
+#include "measurement/run_record.h"
+#include "scripted_dialogs.h"
+
+#include <QDir>
+#include <QFile>
+#include <QStringDecoder>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+namespace pelmora {
+namespace {
+
+using test::ScriptedDialogs;
+
+const QString kQuestion = QStringLiteral("前回の測定が途中で終了しました。記録された 3 秒分の"
+                                         "データをデスクトップに保存しますか?");
+const QDateTime kNow(QDate(2026, 12, 14), QTime(8, 1, 2));
+
+QByteArray readAll(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+class Keeper : public ::testing::Test
+{
+protected:
+    QTemporaryDir folder;
+    QString path;
+    QString desktop;
+    RunRecord record;
+    ScriptedDialogs dialogs;
+
+    void SetUp() override
+    {
+        ASSERT_TRUE(folder.isValid());
+        path = folder.filePath("state/unfinished-run.txt");
+        desktop = folder.filePath("Desktop");
+        QDir().mkpath(desktop);
+    }
+
+    // A run of "20" seconds cut short after three ticks.
+    void threeTicks()
+    {
+        record.clear();
+        record.setMeasuringTime("20", 20);
+        record.append({12.5, 1.2, 15.0f});
+        record.append({12.4, 1.3, 16.12f});
+        record.append({0, 0, -1.0f});
+    }
+    QStringList desktopFiles() const { return QDir(desktop).entryList(QDir::Files); }
+};
+
+TEST_F(Keeper, FollowsTheRecordAndLetsGoOnceTheResultsAreShown)
+{
+    RunKeeper keeper(record, path, [] {
+        return ColumnHeaders{"電　力 [W]", "電　圧 [V]", "電　流 [A]"};
+    });
+    record.clear();
+    record.setMeasuringTime("20", 20);
+    EXPECT_FALSE(QFile::exists(path)) << "nothing before the first tick";
+    record.append({12.5, 1.2, 15.0f});
+    ASSERT_TRUE(QFile::exists(path));
+    record.append({12.4, 1.3, 16.12f});
+
+    const RecoveryCheck check = checkRecoveryFile(path);
+    ASSERT_EQ(check.status, RecoveryCheck::Status::Found);
+    EXPECT_EQ(check.run.header.measureTime, "20");
+    EXPECT_EQ(check.run.header.data1Header, "電　圧 [V]");
+    EXPECT_EQ(check.run.power, QStringList({"15", "16.12"}));
+    EXPECT_EQ(check.run.data1, QStringList({"12.5", "12.4"}));
+    EXPECT_EQ(check.run.data2, QStringList({"1.2", "1.3"}));
+    EXPECT_LE(qAbs(check.run.header.start.secsTo(QDateTime::currentDateTime())), 3);
+
+    record.finish();
+    EXPECT_TRUE(QFile::exists(path)) << "kept until the results are on the screen";
+    keeper.resultsShown();
+    EXPECT_FALSE(QFile::exists(path));
+
+    // A new run starts a new record; starting again drops it.
+    threeTicks();
+    EXPECT_EQ(checkRecoveryFile(path).run.seconds(), 3);
+    record.clear();
+    EXPECT_FALSE(QFile::exists(path));
+}
+
+TEST_F(Keeper, RecordLeftBehindIsSavedOnYesAsTheUsualFile)
+{
+    {
+        RunKeeper keeper(record, path);
+        threeTicks();
+    }
+    offerUnfinishedRun(dialogs, path, desktop, kNow);
+
+    ASSERT_EQ(dialogs.shown().size(), 1u);
+    const test::ShownBox& box = dialogs.shown()[0];
+    EXPECT_EQ(box.text, kQuestion);
+    EXPECT_EQ(box.buttons, MessageButtons::YesNo);
+    EXPECT_EQ(box.icon, MessageIcon::Question);
+    EXPECT_EQ(box.defaultButton, MessageResult::Yes);
+    EXPECT_FALSE(QFile::exists(path));
+    ASSERT_EQ(desktopFiles(), QStringList({"Sample_20261214812.csv"}));
+    QStringDecoder shiftJis("Shift_JIS");
+    const QStringList lines =
+        QString(shiftJis(readAll(desktop + "/Sample_20261214812.csv"))).split("\r\n");
+    EXPECT_EQ(lines, QStringList({"測定日: 2026/12/14", "測定時間: 3秒", "平均電力値: 10.04W",
+                                  "最大瞬間電力値: 16.12W", "積算電力値: 30.12J",
+                                  "時　間 [s],電　力 [W],No Data,No Data", "1,15,12.5,1.2",
+                                  "2,16.12,12.4,1.3", "3,-1,0,0", ""}));
+}
+
+TEST_F(Keeper, NoDeletesTheRecordAndAFailedSaveKeepsIt)
+{
+    {
+        RunKeeper keeper(record, path);
+        threeTicks();
+    }
+    QDir(desktop).removeRecursively();
+    offerUnfinishedRun(dialogs, path, desktop, kNow);
+    ASSERT_EQ(dialogs.shown().size(), 2u);
+    EXPECT_EQ(dialogs.shown()[1].icon, MessageIcon::Error);
+    EXPECT_TRUE(QFile::exists(path)) << "offered again at the next start";
+
+    dialogs.clear();
+    dialogs.answerMessages({MessageResult::No});
+    offerUnfinishedRun(dialogs, path, desktop, kNow);
+    ASSERT_EQ(dialogs.shown().size(), 1u);
+    EXPECT_EQ(dialogs.shown()[0].text, kQuestion);
+    EXPECT_FALSE(QFile::exists(path));
+    EXPECT_FALSE(QDir(desktop).exists()) << "nothing was saved";
+
+    dialogs.clear();
+    offerUnfinishedRun(dialogs, path, desktop, kNow);
+    EXPECT_TRUE(dialogs.shown().empty()) << "no record, no question";
+}
+
+TEST_F(Keeper, DamagedOrEmptyRecordsNeverStopTheStart)
+{
+    QDir().mkpath(folder.filePath("state"));
+    QFile damaged(path);
+    ASSERT_TRUE(damaged.open(QIODevice::WriteOnly));
+    damaged.write("\x00\x01garbage", 9);
+    damaged.close();
+
+    offerUnfinishedRun(dialogs, path, desktop, kNow);
+    ASSERT_EQ(dialogs.shown().size(), 1u);
+    EXPECT_EQ(dialogs.shown()[0].icon, MessageIcon::Warning);
+    EXPECT_FALSE(QFile::exists(path));
+    const QStringList aside = QDir(folder.filePath("state")).entryList(QDir::Files);
+    ASSERT_EQ(aside.size(), 1);
+    EXPECT_TRUE(dialogs.shown()[0].text.contains(aside.front())) << "says where it is";
+    EXPECT_TRUE(desktopFiles().isEmpty());
+
+    // A run stopped before its first tick left only its header: nothing to ask about.
+    RecoveryFile header(path);
+    ASSERT_TRUE(header.begin({kNow, "20", "P", "A", "B"}));
+    dialogs.clear();
+    offerUnfinishedRun(dialogs, path, desktop, kNow);
+    EXPECT_TRUE(dialogs.shown().empty());
+    EXPECT_FALSE(QFile::exists(path));
+}
+
+} // namespace
+} // namespace pelmora
