@@ -1,6 +1,7 @@
 #include "acquisition/component_frame_decoder.h"
 
 #include "com/client.h"
+#include "quorvel/component.h"
 
 #include <QCoreApplication>
 #include <span>
@@ -8,21 +9,17 @@
 namespace pelmora {
 namespace {
 
-// The two errors the decoder raises for a frame it cannot read: subscript out of range and
-// overflow, as the automation runtime numbers them.
-constexpr HRESULT kSubscriptOutOfRange = static_cast<HRESULT>(0x800A0009u);
-constexpr HRESULT kOverflow = static_cast<HRESULT>(0x800A0006u);
-
 // Why a frame was dropped, for the tooltip on the meter's value: in Japanese, with the code
 // for whoever looks further.
 QString failureText(HRESULT hr)
 {
     const QString code = QString::fromStdString(com::hexStatus(hr));
-    if (hr == kSubscriptOutOfRange || hr == kOverflow)
+    // The two errors the decoder raises for a frame it cannot read.
+    if (hr == quorvel::kSubscriptOutOfRange || hr == quorvel::kOverflow)
         return QCoreApplication::translate("ComponentFrameDecoder",
                                            "部品がフレームを読み取れませんでした(エラー %1)")
             .arg(code);
-    const QString progId = QLatin1String(ComponentFrameDecoder::kProgId);
+    const QString progId = QLatin1String(quorvel::kProgId);
     // No registration store at all, or none for the identifier or its class.
     if (hr == HRESULT_FROM_WIN32(ERROR_FILE_NOT_FOUND) || hr == CO_E_CLASSSTRING ||
         hr == REGDB_E_CLASSNOTREG)
@@ -40,7 +37,7 @@ std::optional<QString> ComponentFrameDecoder::decode(const QByteArray& frame, QS
 {
     const auto* data = reinterpret_cast<const std::uint8_t*>(frame.constData());
     const com::CallResult result = com::callByName(
-        kProgId, "ConvertTypeC",
+        quorvel::kProgId, quorvel::kMethodName,
         std::span<const std::uint8_t>(data, static_cast<std::size_t>(frame.size())));
     if (!result.ok()) {
         why = failureText(result.hr);

@@ -1,5 +1,5 @@
 // Decodes frames the way the program must: a decoder object created by its registered
-// identifier for every frame, called by name, released again.
+// identifier (quorvel/component.h) for every frame, called by name, released again.
 #pragma once
 
 #include "acquisition/frame_decoder.h"
@@ -9,8 +9,6 @@ namespace pelmora {
 class ComponentFrameDecoder : public FrameDecoder
 {
 public:
-    static constexpr const char* kProgId = "Quorvel.FtClass1";
-
     std::optional<QString> decode(const QByteArray& frame, QString& why) override;
 };
 

@@ -1,8 +1,8 @@
 #include "acquisition/component_registration.h"
 
-#include "acquisition/component_frame_decoder.h"
 #include "com/client.h"
 #include "platform/component_host.h"
+#include "quorvel/component.h"
 
 #include <QCoreApplication>
 #include <QDebug>
@@ -25,7 +25,7 @@ QString statusText(const com::Status& status)
 com::Status tryCreate()
 {
     IDispatch* object = nullptr;
-    com::Status status = com::createObject(ComponentFrameDecoder::kProgId, &object);
+    com::Status status = com::createObject(quorvel::kProgId, &object);
     if (object != nullptr)
         object->Release();
     return status;
@@ -43,7 +43,7 @@ ComponentCheck ensureComponentRegistered(const QStringList& libraries)
     }
     // The teacher reads Japanese; the object model's own wording goes to the log, for
     // whoever sets the machine up.
-    const QString progId = QLatin1String(ComponentFrameDecoder::kProgId);
+    const QString progId = QLatin1String(quorvel::kProgId);
     qWarning().noquote() << progId << QString::fromStdString(first.description);
     check.description = tr("「%1」を作れません(エラー %2)。").arg(progId, statusText(first));
 
@@ -55,8 +55,8 @@ ComponentCheck ensureComponentRegistered(const QStringList& libraries)
         found = true;
         const QString file = info.fileName();
         const QString folder = QDir::toNativeSeparators(info.absolutePath());
-        const com::Status reg = registerComponentLibrary(info.absoluteFilePath().toStdString(),
-                                                         ComponentFrameDecoder::kProgId);
+        const com::Status reg =
+            registerComponentLibrary(info.absoluteFilePath().toStdString(), quorvel::kProgId);
         if (!reg.ok()) {
             qWarning().noquote() << QString::fromStdString(reg.description);
             check.description +=

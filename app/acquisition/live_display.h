@@ -1,8 +1,9 @@
 // Where live readings are shown: the main window implements this over its controls (and the
-// secondary windows it creates at first use); tests record what was shown.
+// secondary windows it creates at first use); tests record what was shown. Only written:
+// what was shown is kept in the readings and the power, never asked of the display.
 #pragma once
 
-#include "acquisition/function_captions.h"
+#include "acquisition/function_codes.h"
 #include "acquisition/meter.h"
 
 #include <QString>
@@ -17,9 +18,6 @@ public:
     virtual void showValue(Meter meter, const QString& text) = 0;
     // The eight caption places of a meter, written in their fixed order.
     virtual void showCaptions(Meter meter, const FunctionCaptions& captions) = 0;
-    // The quantity name last written for a meter by showCaptions (lblData1 / lblData2); empty
-    // before the first.
-    virtual QString nameCaption(Meter meter) const = 0;
     // Frames of a meter that could not be shown, for diagnostics.
     virtual void showDroppedFrames(Meter meter, long count, const QString& lastReason) = 0;
     // A meter that has sent no reading for a while: its last value stays, greyed, saying how

@@ -8,7 +8,7 @@ namespace pelmora {
 
 enum class Meter { One, Two };
 
-inline constexpr std::array<Meter, 2> bothMeters{Meter::One, Meter::Two};
+inline constexpr std::array<Meter, 2> kBothMeters{Meter::One, Meter::Two};
 
 // The place of a meter in anything kept per meter: 0 for meter 1, 1 for meter 2.
 constexpr std::size_t indexOf(Meter meter)

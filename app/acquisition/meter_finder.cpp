@@ -1,8 +1,6 @@
 #include "acquisition/meter_finder.h"
 
-#include <QCursor>
 #include <QEventLoop>
-#include <QGuiApplication>
 #include <QTimer>
 #include <algorithm>
 
@@ -75,17 +73,11 @@ std::vector<PortFinding> ProbingMeterFinder::find(const std::vector<int>& held)
                          done = true;
                          loop.quit();
                      });
-    // Only a program with windows has a cursor to change.
-    const bool withCursor = qobject_cast<QGuiApplication*>(QCoreApplication::instance()) != nullptr;
-    if (withCursor)
-        QGuiApplication::setOverrideCursor(QCursor(Qt::WaitCursor));
     probe.start(std::move(ports));
     // Readings, timers and painting go on; what the operator clicks or types meanwhile waits
     // until the search is over, as it would behind a box.
     if (!done)
         loop.exec(QEventLoop::ExcludeUserInputEvents);
-    if (withCursor)
-        QGuiApplication::restoreOverrideCursor();
     return findings;
 }
 

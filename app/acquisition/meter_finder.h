@@ -58,8 +58,9 @@ public:
     virtual bool portExists(int number) = 0;
 };
 
-// The finder over the computer's ports: the wait cursor shows while it listens, and events go
-// on being handled (an open meter's readings keep coming, the window repaints); input waits.
+// The finder over the computer's ports: while it listens, events go on being handled (an open
+// meter's readings keep coming, the window repaints); input waits. The main window shows the
+// wait cursor meanwhile.
 class ProbingMeterFinder : public MeterFinder
 {
 public:

@@ -15,7 +15,7 @@ MeterSilence::MeterSilence(LiveDisplay& display, std::function<void()> fellSilen
                                            std::chrono::steady_clock::now().time_since_epoch())
                                            .count());
         };
-    timer_.setInterval(checkEveryMs);
+    timer_.setInterval(kCheckEveryMs);
     QObject::connect(&timer_, &QTimer::timeout, &timer_, [this] { check(); });
 }
 
@@ -34,9 +34,9 @@ void MeterSilence::heard(Meter meter)
 void MeterSilence::check()
 {
     const qint64 now = clock_();
-    for (const Meter meter : bothMeters) {
+    for (const Meter meter : kBothMeters) {
         Heard& h = meters_[indexOf(meter)];
-        if (!h.last || now - *h.last < silentAfterMs)
+        if (!h.last || now - *h.last < kSilentAfterMs)
             continue;
         const bool falling = h.secondsShown < 0;
         const int seconds = static_cast<int>((now - *h.last) / 1000);

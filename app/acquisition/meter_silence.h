@@ -23,9 +23,9 @@ public:
     // Milliseconds on a clock that only runs forward.
     using Clock = std::function<qint64()>;
 
-    static constexpr qint64 silentAfterMs = 2000;
+    static constexpr qint64 kSilentAfterMs = 2000;
     // How often the meters are looked at: a silence shows at most this much late.
-    static constexpr int checkEveryMs = 250;
+    static constexpr int kCheckEveryMs = 250;
 
     // `fellSilent` runs each time a meter falls silent. Without a clock the steady clock is
     // used. `display` must outlive this.

@@ -72,7 +72,7 @@ QString PortSetupFlow::foundLine() const
 // Both open ports carry meters found on voltage at this click.
 bool PortSetupFlow::bothOnVoltage() const
 {
-    for (const Meter meter : bothMeters) {
+    for (const Meter meter : kBothMeters) {
         const int number = control(meter).commPort();
         const auto found =
             std::find_if(meters_.begin(), meters_.end(),
@@ -101,13 +101,13 @@ void PortSetupFlow::run()
     offered1_.reset();
     if (finder_) {
         std::vector<int> held;
-        for (const Meter meter : bothMeters)
+        for (const Meter meter : kBothMeters)
             if (control(meter).portOpen())
                 held.push_back(control(meter).commPort());
         meters_ = metersAmong(finder_->find(held));
     }
-    for (const Meter meter : bothMeters)
-        turn(meter);
+    for (const Meter meter : kBothMeters)
+        askAndOpen(meter);
     if (bothOpen()) {
         QString text =
             tr("2つの通信ポートが開きました。テスターを操作して電圧、電流に設定してください。");
@@ -118,8 +118,9 @@ void PortSetupFlow::run()
     }
 }
 
-// A failing step does not end the turn; the last failure of the turn is shown at its end.
-void PortSetupFlow::turn(Meter meter)
+// One meter's turn: asks for its port number and opens the port. A failing step does not end
+// the turn; the last failure of the turn is shown at its end.
+void PortSetupFlow::askAndOpen(Meter meter)
 {
     CommControl& port = control(meter);
     const QString title = portTitle(meter);
@@ -165,7 +166,7 @@ void PortSetupFlow::reportConnectionLost(Meter meter, const QString& description
 
 void PortSetupFlow::watchConnections(QObject* context)
 {
-    for (const Meter meter : bothMeters)
+    for (const Meter meter : kBothMeters)
         QObject::connect(&control(meter), &CommControl::connectionLost, context,
                          [this, meter](const QString& why) { reportConnectionLost(meter, why); });
 }

@@ -43,7 +43,7 @@ private:
     std::optional<int> offerFor(Meter meter) const;
     QString foundLine() const;
     bool bothOnVoltage() const;
-    void turn(Meter meter);
+    void askAndOpen(Meter meter);
 
     std::array<CommControl*, 2> controls_;
     Dialogs& dialogs_;

@@ -1,7 +1,7 @@
 #include "acquisition/receive_handler.h"
 
 #include "acquisition/frame_decoder.h"
-#include "acquisition/function_captions.h"
+#include "acquisition/function_codes.h"
 #include "acquisition/live_display.h"
 #include "serial/comm_control.h"
 #include "text/number_text.h"
@@ -11,9 +11,9 @@
 namespace pelmora {
 
 ReceiveHandler::ReceiveHandler(Meter meter, CommControl& port, FrameDecoder& decoder,
-                               MeterSlot& slot, LiveDisplay& display,
+                               MeterReading& reading, LiveDisplay& display,
                                std::function<void()> afterReading)
-    : meter_(meter), port_(port), decoder_(decoder), slot_(slot), display_(display),
+    : meter_(meter), port_(port), decoder_(decoder), reading_(reading), display_(display),
       afterReading_(std::move(afterReading))
 {}
 
@@ -63,12 +63,14 @@ void ReceiveHandler::onComm()
         return;
     }
 
-    slot_.readingText = *text;
-    slot_.value = *value;
+    reading_.readingText = *text;
+    reading_.value = *value;
     display_.showValue(meter_, QString::fromStdString(generalText(*value)));
-    slot_.functionCode = text->left(3);
-    if (const auto captions = captionsFor(slot_.functionCode))
+    reading_.functionCode = text->left(3);
+    if (const auto captions = captionsFor(reading_.functionCode)) {
+        reading_.name = captions->name;
         display_.showCaptions(meter_, *captions);
+    }
     if (afterReading_)
         afterReading_();
 }

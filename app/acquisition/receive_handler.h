@@ -3,7 +3,7 @@
 #pragma once
 
 #include "acquisition/meter.h"
-#include "acquisition/meter_slot.h"
+#include "acquisition/meter_reading.h"
 
 #include <QString>
 #include <functional>
@@ -27,7 +27,7 @@ public:
     enum class State { Aligned, Resynchronising };
 
     // `afterReading` runs after every reading shown (meter 2's power step); may be empty.
-    ReceiveHandler(Meter meter, CommControl& port, FrameDecoder& decoder, MeterSlot& slot,
+    ReceiveHandler(Meter meter, CommControl& port, FrameDecoder& decoder, MeterReading& reading,
                    LiveDisplay& display, std::function<void()> afterReading = {});
 
     // The port's communication event.
@@ -45,7 +45,7 @@ private:
     Meter meter_;
     CommControl& port_;
     FrameDecoder& decoder_;
-    MeterSlot& slot_;
+    MeterReading& reading_;
     LiveDisplay& display_;
     std::function<void()> afterReading_;
     State state_ = State::Aligned;

@@ -2,9 +2,6 @@
 
 #include "main_window/measure_window.h"
 #include "platform/window_placement.h"
-#include "ui_measure_window.h"
-
-#include <QPushButton>
 
 namespace pelmora {
 
@@ -13,8 +10,8 @@ AuxiliaryWindows::AuxiliaryWindows(MeasureWindow& main, const RunRecord& record,
     : QObject(parent), main_(main), record_(record), graphs_(graphs),
       frmSecond_([this] { return createSecond(); }), frmYmax_([this] { return createYmax(); })
 {
-    connect(main_.ui().cmdPower_Second, &QPushButton::clicked, this, [this] { frmSecond_.show(); });
-    connect(main_.ui().cmdYchange, &QPushButton::clicked, this, [this] { frmYmax_.show(); });
+    connect(&main_, &MeasureWindow::perSecondClicked, this, [this] { frmSecond_.show(); });
+    connect(&main_, &MeasureWindow::axisMaxClicked, this, [this] { frmYmax_.show(); });
 }
 
 AuxiliaryWindows::~AuxiliaryWindows() = default;

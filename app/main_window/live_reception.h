@@ -5,6 +5,7 @@
 
 #include "acquisition/component_frame_decoder.h"
 #include "acquisition/live_power.h"
+#include "acquisition/meter_reading.h"
 #include "acquisition/meter_silence.h"
 #include "acquisition/receive_handler.h"
 #include "main_window/measure_live_display.h"
@@ -12,25 +13,21 @@
 #include <QObject>
 #include <array>
 
-namespace Ui {
-class frmMeasure;
-}
-
 namespace pelmora {
 
 class AuxiliaryWindows;
 class CommControl;
 class IntervalTimer;
-struct ProgramState;
+class MeasureWindow;
 
 class LiveReception : public QObject
 {
     Q_OBJECT
 
 public:
-    // Everything passed must outlive this.
-    LiveReception(CommControl& MSComm1, CommControl& MSComm2, ProgramState& state,
-                  IntervalTimer& Timer2, Ui::frmMeasure& ui, AuxiliaryWindows& windows,
+    // The ports by indexOf(Meter): MSComm1, MSComm2. Everything passed must outlive this.
+    LiveReception(const std::array<CommControl*, 2>& ports, std::array<MeterReading, 2>& readings,
+                  IntervalTimer& Timer2, MeasureWindow& window, AuxiliaryWindows& windows,
                   QObject* parent = nullptr);
     ~LiveReception() override;
 
@@ -38,6 +35,8 @@ public:
     void timer2Tick() { power_.energyTick(); }
 
     const ReceiveHandler& receiveHandler(Meter meter) const { return handlers_[indexOf(meter)]; }
+    LivePower& power() { return power_; }
+    const LivePower& power() const { return power_; }
 
 private:
     ComponentFrameDecoder decoder_;

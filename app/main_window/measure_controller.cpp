@@ -1,25 +1,56 @@
 #include "main_window/measure_controller.h"
 
-#include "acquisition/function_captions.h"
+#include "acquisition/function_codes.h"
 #include "acquisition/line_settings.h"
 #include "main_window/title_window.h"
 #include "measurement/picture_box.h"
 #include "platform/enter_presses_button.h"
 #include "platform/hold.h"
 #include "platform/window_placement.h"
-#include "ui_measure_window.h"
 
 #include <QCoreApplication>
-#include <QPushButton>
+#include <QCursor>
+#include <QGuiApplication>
+#include <QScopeGuard>
 
 namespace pelmora {
+namespace {
+
+// The search for meters holds the thread's input while it listens; the window layer shows it
+// is busy meanwhile.
+class UnderWaitCursor : public MeterFinder
+{
+public:
+    explicit UnderWaitCursor(std::shared_ptr<MeterFinder> finder) : finder_(std::move(finder)) {}
+
+    std::vector<PortFinding> find(const std::vector<int>& held) override
+    {
+        QGuiApplication::setOverrideCursor(QCursor(Qt::WaitCursor));
+        const auto restore = qScopeGuard([] { QGuiApplication::restoreOverrideCursor(); });
+        return finder_->find(held);
+    }
+    bool portExists(int number) override { return finder_->portExists(number); }
+
+private:
+    std::shared_ptr<MeterFinder> finder_;
+};
+
+MeasureController::Options underWaitCursor(MeasureController::Options options)
+{
+    if (options.meterFinder)
+        options.meterFinder = std::make_shared<UnderWaitCursor>(std::move(options.meterFinder));
+    return options;
+}
+
+} // namespace
 
 MeasureController::MeasureController(const CommFactory& makeComm, Dialogs& dialogs, Options options)
-    : dialogs_(dialogs), options_(std::move(options)), comm1_(makeComm(this)),
-      comm2_(makeComm(this)), portSetup_(*comm1_, *comm2_, dialogs, options_.meterFinder.get())
+    : dialogs_(dialogs),
+      options_(underWaitCursor(std::move(options))), comms_{makeComm(this), makeComm(this)},
+      portSetup_(comm(Meter::One), comm(Meter::Two), dialogs, options_.meterFinder.get())
 {
     if (!options_.holdTitle)
-        options_.holdTitle = [] { holdWithoutEvents(titleHold); };
+        options_.holdTitle = [] { holdWithoutEvents(kTitleHold); };
     // exit() rather than quit(): quit() would first ask every other window to close.
     if (!options_.endProgram)
         options_.endProgram = [] { QCoreApplication::exit(0); };
@@ -27,8 +58,8 @@ MeasureController::MeasureController(const CommFactory& makeComm, Dialogs& dialo
     // In every window of the program, Enter presses the focused button, as on Windows.
     pressFocusedButtonsWithEnter();
 
-    comm1_->setObjectName(QStringLiteral("MSComm1"));
-    comm2_->setObjectName(QStringLiteral("MSComm2"));
+    for (const Meter meter : kBothMeters)
+        comm(meter).setObjectName(QStringLiteral("MSComm%1").arg(numberOf(meter)));
 
     // Timer1 is the run's one-second timer; it stays off until a run starts. Timer2 is
     // enabled from the start but, with period 0, does not tick until the power sets one.
@@ -39,19 +70,19 @@ MeasureController::MeasureController(const CommFactory& makeComm, Dialogs& dialo
     timer2_.setInterval(0);
     timer2_.setEnabled(true);
 
-    Ui::frmMeasure& ui = window_.ui();
-    auto makeGraph = [](Graph::Kind kind, PictureBox* picture, QLineEdit* zero, QLineEdit* xMax,
-                        QLineEdit* yMax) {
-        return std::make_unique<Graph>(kind, *picture, *zero, *xMax, *yMax);
+    const GraphPanel panel = window_.graphPanel();
+    auto makeGraph = [](Graph::Kind kind, const GraphParts& parts) {
+        return std::make_unique<Graph>(kind, parts.picture, parts.zero, parts.xMaximum,
+                                       parts.yMaximum);
     };
     graphs_[static_cast<std::size_t>(GraphId::Meter1OverTime)] =
-        makeGraph(Graph::Kind::Time, ui.picGraph1, ui.txtZero1, ui.txtXmax1, ui.txtYmax1);
+        makeGraph(Graph::Kind::Time, panel.meter1OverTime);
     graphs_[static_cast<std::size_t>(GraphId::Meter2OverTime)] =
-        makeGraph(Graph::Kind::Time, ui.picGraph2, ui.txtZero2, ui.txtXmax2, ui.txtYmax2);
+        makeGraph(Graph::Kind::Time, panel.meter2OverTime);
     graphs_[static_cast<std::size_t>(GraphId::PowerOverTime)] =
-        makeGraph(Graph::Kind::Time, ui.picGraph, ui.txtZero, ui.txtXmax, ui.txtYmax);
+        makeGraph(Graph::Kind::Time, panel.powerOverTime);
     graphs_[static_cast<std::size_t>(GraphId::Meter2OverMeter1)] =
-        makeGraph(Graph::Kind::Characteristic, ui.picGraph3, ui.txtZero3, ui.txtXmax3, ui.txtYmax3);
+        makeGraph(Graph::Kind::Characteristic, panel.meter2OverMeter1);
     Graph& meter1OverTime = graph(GraphId::Meter1OverTime);
     Graph& meter2OverTime = graph(GraphId::Meter2OverTime);
     Graph& powerOverTime = graph(GraphId::PowerOverTime);
@@ -63,36 +94,39 @@ MeasureController::MeasureController(const CommFactory& makeComm, Dialogs& dialo
                            graph(GraphId::PowerOverTime), graph(GraphId::Meter2OverMeter1));
     };
 
-    // The timed run, sampling what the reception and the power left last.
+    // The timed run, sampling the meters' last readings and the live power.
+    const RunLabels labels = window_.runLabels();
     timedRun_ = std::make_unique<TimedRun>(
-        TimedRun::Controls{*ui.lblRestMsg, *ui.lblCount, *ui.lblSecondMsg, *ui.lblMsg,
+        TimedRun::Controls{labels.lblRestMsg, labels.lblCount, labels.lblSecondMsg, labels.lblMsg,
                            meter1OverTime, meter2OverTime, powerOverTime, meter2OverMeter1,
                            timer1_},
         [this] {
-            return RunInput{state_.slot(Meter::One).value, state_.slot(Meter::Two).value,
-                            state_.power};
+            return RunInput{state_.reading(Meter::One).value, state_.reading(Meter::Two).value,
+                            live_->power().power()};
         },
         dialogs_, &window_);
-    connect(ui.cmdMeasure, &QPushButton::clicked, timedRun_.get(), &TimedRun::start);
+    connect(&window_, &MeasureWindow::measureClicked, timedRun_.get(), &TimedRun::start);
     connect(&timer1_, &IntervalTimer::tick, timedRun_.get(), &TimedRun::tick);
 
-    connect(ui.cmdPortSet, &QPushButton::clicked, this, [this] { portSetup_.run(); });
+    connect(&window_, &MeasureWindow::portSetClicked, this, [this] { portSetup_.run(); });
     portSetup_.watchConnections(this);
-    connect(ui.cmdEnd, &QPushButton::clicked, this, &MeasureController::cmdEndClick);
+    connect(&window_, &MeasureWindow::endClicked, this, &MeasureController::cmdEndClick);
     connect(&window_, &MeasureWindow::closing, this, &MeasureController::windowClosing);
 
     auxiliary_ = std::make_unique<AuxiliaryWindows>(
         window_, timedRun_->record(),
         YmaxHandler::Graphs{&meter1OverTime, &meter2OverTime, &powerOverTime, &meter2OverMeter1});
-    live_ = std::make_unique<LiveReception>(*comm1_, *comm2_, state_, timer2_, ui, *auxiliary_);
+    live_ = std::make_unique<LiveReception>(
+        std::array<CommControl*, 2>{comms_[0].get(), comms_[1].get()}, state_.meters, timer2_,
+        window_, *auxiliary_);
 
     // The save names the columns as the per-second window shows them.
     timedRun_->setSampleTable(auxiliary_->sampleTable());
     timedRun_->setMeterCaptions([this] {
         std::array<FunctionCaptions, 2> captions;
-        for (const Meter meter : bothMeters)
+        for (const Meter meter : kBothMeters)
             captions[indexOf(meter)] =
-                captionsFor(state_.slot(meter).functionCode)
+                captionsFor(state_.reading(meter).functionCode)
                     .value_or(FunctionCaptions{tr("No Data"), {}, tr("No Data")});
         return captions;
     });
@@ -110,22 +144,6 @@ void MeasureController::setGraphDefaults(std::function<void()> setDefaults)
     setGraphDefaults_ = std::move(setDefaults);
 }
 
-void MeasureController::pressPortSet()
-{
-    window_.ui().cmdPortSet->click();
-}
-
-void MeasureController::pressMeasure()
-{
-    window_.ui().cmdMeasure->click();
-}
-
-const QLineEdit& MeasureController::valueBox(Meter meter) const
-{
-    const Ui::frmMeasure& ui = window_.ui();
-    return *(meter == Meter::One ? ui.txtValue1 : ui.txtValue2);
-}
-
 void MeasureController::startUp()
 {
     {
@@ -138,22 +156,21 @@ void MeasureController::startUp()
         title.close();
     }
 
-    if (configureCommControl_) {
-        configureCommControl_(*comm1_);
-        configureCommControl_(*comm2_);
-    }
+    if (configureCommControl_)
+        for (const Meter meter : kBothMeters)
+            configureCommControl_(comm(meter));
 
     if (setGraphDefaults_)
         setGraphDefaults_();
 
     timer1_.setEnabled(false);
 
-    const MeterSlot& meter1 = state_.slot(Meter::One);
-    const MeterSlot& meter2 = state_.slot(Meter::Two);
+    const MeterReading& meter1 = state_.reading(Meter::One);
+    const MeterReading& meter2 = state_.reading(Meter::Two);
     const int ticks = timedRun_->record().tickCount();
     GraphAxes& power = graph(GraphId::PowerOverTime).axes();
     power.pointX = ticks;
-    power.pointY = state_.power;
+    power.pointY = live_->power().power();
     GraphAxes& graph1 = graph(GraphId::Meter1OverTime).axes();
     graph1.pointX = ticks;
     graph1.pointY = static_cast<float>(meter1.value);
@@ -164,7 +181,7 @@ void MeasureController::startUp()
     graph3.pointX = meter1.value;
     graph3.pointY = static_cast<float>(meter2.value);
 
-    state_.energyTotal = 0;
+    live_->power().startDay();
 
     centreOnScreen(window_);
     window_.show();
@@ -193,10 +210,9 @@ void MeasureController::endAtOnce()
         return;
     ended_ = true;
     // The end cannot be refused: a port that fails to close is left to the system.
-    if (comm1_->portOpen())
-        comm1_->setPortOpen(false);
-    if (comm2_->portOpen())
-        comm2_->setPortOpen(false);
+    for (const Meter meter : kBothMeters)
+        if (comm(meter).portOpen())
+            comm(meter).setPortOpen(false);
     options_.endProgram();
 }
 

@@ -19,8 +19,6 @@
 #include <functional>
 #include <memory>
 
-class QLineEdit;
-
 namespace pelmora {
 
 class MeasureController : public QObject
@@ -30,12 +28,12 @@ public:
     using CommFactory = std::function<std::unique_ptr<CommControl>(QObject* parent)>;
 
     // How long the title splash holds the thread; it disappears only after strictly more.
-    static constexpr std::chrono::seconds titleHold{3};
+    static constexpr std::chrono::seconds kTitleHold{3};
 
     struct Options
     {
         // Closing handling of the title splash; by default waits, without handling events,
-        // until more than titleHold has passed.
+        // until more than kTitleHold has passed.
         std::function<void()> holdTitle;
         // Ends the program at once, without the closing handling of other windows; by
         // default leaves the event loop (QCoreApplication::exit).
@@ -62,15 +60,17 @@ public:
     TimedRun& timedRun() { return *timedRun_; }
 
     // The buttons that start the program's work, as the operator presses them.
-    void pressPortSet();
-    void pressMeasure();
+    void pressPortSet() { window_.pressPortSet(); }
+    void pressMeasure() { window_.pressMeasure(); }
     // The box showing a meter's value, to watch.
-    const QLineEdit& valueBox(Meter meter) const;
+    const QLineEdit& valueBox(Meter meter) const { return window_.readout(meter).value; }
 
     MeasureWindow& window() { return window_; }
     ProgramState& state() { return state_; }
-    CommControl& MSComm1() { return *comm1_; }
-    CommControl& MSComm2() { return *comm2_; }
+    // The meter's serial control: MSComm1 for meter 1, MSComm2 for meter 2.
+    CommControl& comm(Meter meter) { return *comms_[indexOf(meter)]; }
+    CommControl& MSComm1() { return comm(Meter::One); }
+    CommControl& MSComm2() { return comm(Meter::Two); }
     IntervalTimer& Timer1() { return timer1_; }
     IntervalTimer& Timer2() { return timer2_; }
     Graph& graph(GraphId id) { return *graphs_[static_cast<std::size_t>(id)]; }
@@ -87,8 +87,7 @@ private:
     Options options_;
     MeasureWindow window_;
     ProgramState state_;
-    std::unique_ptr<CommControl> comm1_;
-    std::unique_ptr<CommControl> comm2_;
+    std::array<std::unique_ptr<CommControl>, 2> comms_; // by indexOf(Meter)
     IntervalTimer timer1_;
     IntervalTimer timer2_;
     std::array<std::unique_ptr<Graph>, 4> graphs_; // indexed by GraphId

@@ -1,19 +1,14 @@
 // Live readings on the main window's controls and on the two small windows it owns; writing
-// into one of those creates it, hidden, at its first use.
+// into one of those creates it, hidden, at its first use. It only writes: what was shown is
+// kept in the readings and the power.
 #pragma once
 
 #include "acquisition/live_display.h"
+#include "main_window/measure_window.h"
 
 #include <QCoreApplication>
 #include <QString>
 #include <array>
-
-class QLabel;
-class QLineEdit;
-
-namespace Ui {
-class frmMeasure;
-}
 
 namespace pelmora {
 
@@ -27,11 +22,10 @@ class MeasureLiveDisplay : public LiveDisplay
 
 public:
     // Both must outlive this.
-    MeasureLiveDisplay(Ui::frmMeasure& ui, AuxiliaryWindows& windows);
+    MeasureLiveDisplay(MeasureWindow& window, AuxiliaryWindows& windows);
 
     void showValue(Meter meter, const QString& text) override;
     void showCaptions(Meter meter, const FunctionCaptions& captions) override;
-    QString nameCaption(Meter meter) const override;
     void showDroppedFrames(Meter meter, long count, const QString& lastReason) override;
     void showSilence(Meter meter, int secondsAgo) override;
     void showHeard(Meter meter) override;
@@ -43,24 +37,21 @@ private:
     // since a write may be what creates them.
     struct MeterControls
     {
-        QLineEdit* value;
-        QLabel* name;
-        QLabel* unit;
-        int tab; // its graph's tab in SSTab1
-        QLabel* graphYLabel;
-        QLabel* graph3Label; // graph 3 plots meter 2 against meter 1
+        MeterReadout readout;
         QLineEdit& (SecondForm::*columnHeader)() const;
         QLabel& (YmaxForm::*ymaxName)() const;
         QLabel& (YmaxForm::*ymaxUnit)() const;
-        QString nameShown;    // the name last written
-        QString loggedReason; // the reason of dropped frames last logged
-        QString droppedTip;   // the value's hint about dropped frames, kept through a silence
+        QString tabShown{};     // the tab caption last written
+        QString loggedReason{}; // the reason of dropped frames last logged
+        QString droppedTip{};   // the value's hint about dropped frames, kept through a silence
         bool silent = false;
     };
 
     MeterControls& controls(Meter meter) { return meters_[indexOf(meter)]; }
 
-    Ui::frmMeasure& ui_;
+    QTabWidget& tabs_;
+    QLineEdit& power_;
+    QLineEdit& energy_;
     AuxiliaryWindows& windows_;
     std::array<MeterControls, 2> meters_;
 };

@@ -1,8 +1,16 @@
-// The main window frmMeasure: shows the controls; the handlers live in MeasureController.
+// The main window frmMeasure: shows the controls and says when its buttons are pressed; the
+// handlers live in MeasureController. Its form stays private: the rest of the program gets
+// the typed parts below.
 #pragma once
+
+#include "acquisition/meter.h"
 
 #include <QWidget>
 #include <memory>
+
+class QLabel;
+class QLineEdit;
+class QTabWidget;
 
 namespace Ui {
 class frmMeasure;
@@ -10,11 +18,49 @@ class frmMeasure;
 
 namespace pelmora {
 
-class AuxiliaryWindows;
-class MeasureController;
+class PictureBox;
 namespace test {
 class MeasureWindowAccess;
 }
+
+// Where one meter's reading shows on the main window and on the graph tabs.
+struct MeterReadout
+{
+    QLineEdit& value;    // txtValue1 / txtValue2
+    QLabel& name;        // lblData1 / lblData2
+    QLabel& unit;        // lblUnit1 / lblUnit2
+    int tab;             // its time graph's tab in the graph panel
+    QLabel& graphYLabel; // the y axis of its time graph
+    QLabel& graph3Label; // its axis of graph 3, which plots meter 2 against meter 1
+};
+
+// One graph: its picture box and the boxes of its axes.
+struct GraphParts
+{
+    PictureBox& picture;
+    QLineEdit& zero;
+    QLineEdit& xMaximum;
+    QLineEdit& yMaximum;
+};
+
+// The tab control SSTab1 with its four graphs.
+struct GraphPanel
+{
+    QTabWidget& tabs;
+    GraphParts meter1OverTime;   // tab 0
+    GraphParts meter2OverTime;   // tab 1
+    GraphParts powerOverTime;    // tab 2
+    GraphParts meter2OverMeter1; // tab 3
+};
+
+// The timed run's countdown line and its closing message.
+struct RunLabels
+{
+    QLabel& lblRestMsg;
+    QLabel& lblCount;
+    QLabel& lblSecondMsg;
+    QLabel& lblMsg;
+};
 
 class MeasureWindow : public QWidget
 {
@@ -23,7 +69,22 @@ public:
     explicit MeasureWindow(QWidget* parent = nullptr);
     ~MeasureWindow() override;
 
+    MeterReadout readout(Meter meter) const;
+    QLineEdit& powerBox() const;  // txtPower
+    QLineEdit& energyBox() const; // txtPowerToday
+    GraphPanel graphPanel() const;
+    RunLabels runLabels() const;
+
+    // The buttons pressed as the operator presses them (a disabled button does nothing).
+    void pressPortSet();
+    void pressMeasure();
+
 signals:
+    void portSetClicked();   // cmdPortSet
+    void measureClicked();   // cmdMeasure
+    void perSecondClicked(); // cmdPower_Second
+    void axisMaxClicked();   // cmdYchange
+    void endClicked();       // cmdEnd
     // The window is being closed by anything but the program itself (close box, system
     // menu, window system). The close always goes ahead.
     void closing();
@@ -32,9 +93,7 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
-    // The controls belong to the handlers that wire them up, and to the tests.
-    friend class AuxiliaryWindows;
-    friend class MeasureController;
+    // Tests press and read the controls as the operator would.
     friend class test::MeasureWindowAccess;
     Ui::frmMeasure& ui() const { return *ui_; }
 

@@ -3,7 +3,7 @@
 #pragma once
 
 #include "acquisition/meter.h"
-#include "acquisition/meter_slot.h"
+#include "acquisition/meter_reading.h"
 
 #include <array>
 #include <cstddef>
@@ -18,13 +18,12 @@ enum class GraphId : std::size_t {
     Meter2OverMeter1 = 3,
 };
 
+// The power and the day's energy are the live power's (LiveReception::power()).
 struct ProgramState
 {
-    std::array<MeterSlot, 2> meters; // by indexOf(Meter)
-    float power = 0;                 // watts
-    double energyTotal = 0;          // the day's energy, watt-seconds
+    std::array<MeterReading, 2> meters; // by indexOf(Meter)
 
-    MeterSlot& slot(Meter meter) { return meters[indexOf(meter)]; }
+    MeterReading& reading(Meter meter) { return meters[indexOf(meter)]; }
 };
 
 } // namespace pelmora

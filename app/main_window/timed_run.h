@@ -4,7 +4,7 @@
 // only store: the per-second window, the result window and the result file read it.
 #pragma once
 
-#include "acquisition/function_captions.h"
+#include "acquisition/function_codes.h"
 #include "measurement/result_form.h"
 #include "measurement/result_handler.h"
 #include "measurement/run_keeper.h"
@@ -54,6 +54,8 @@ public:
              QWidget* resultParent = nullptr);
     ~TimedRun() override;
 
+    // Where the samples come from from now on (tests give their own).
+    void setInputSource(InputSource input) { input_ = std::move(input); }
     // The per-second window as the result window's save uses it, and where and when the save
     // writes (by default the desktop, now); apply to result windows created afterwards.
     void setSampleTable(ResultHandler::SampleTable table);

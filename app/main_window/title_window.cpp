@@ -1,5 +1,7 @@
 #include "main_window/title_window.h"
 
+#include "ui_title_window.h"
+
 #include <QCloseEvent>
 
 namespace pelmora {

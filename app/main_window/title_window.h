@@ -1,10 +1,12 @@
 // The title splash frmTitle, shown while the main window loads.
 #pragma once
 
-#include "ui_title_window.h"
-
 #include <QWidget>
 #include <memory>
+
+namespace Ui {
+class frmTitle;
+}
 
 namespace pelmora {
 

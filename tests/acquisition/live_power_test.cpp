@@ -41,19 +41,12 @@ protected:
     test::FakeCommControl port1, port2;
     test::DirectDecoder decoder;
     test::RecordingDisplay display;
-    MeterSlot slot1, slot2;
-    float power = 0;
-    double energy = 0;
+    MeterReading slot1, slot2;
     std::vector<int> periods;
     qint64 now = 0;
     // Wired as the main window wires them.
     MeterSilence silence{display, [this] { live.withdraw(); }, [this] { return now; }};
-    LivePower live{slot1,
-                   slot2,
-                   display,
-                   power,
-                   energy,
-                   [this](int ms) { periods.push_back(ms); },
+    LivePower live{slot1, slot2, display, [this](int ms) { periods.push_back(ms); },
                    [this] { return silence.anySilent(); }};
     ReceiveHandler meter1{Meter::One, port1,   decoder,
                           slot1,      display, [this] { silence.heard(Meter::One); }};
@@ -68,11 +61,11 @@ TEST_F(Power, VoltsTimesMilliampsAndOneTick)
     port1.feed(frameBytes(" 12.00", {Annunciator::Volt}));
     EXPECT_TRUE(display.power.isEmpty()); // meter 1 never runs the power step
     port2.feed(frameBytes(" 250.0", {Annunciator::Ampere, Annunciator::Milli}));
-    EXPECT_EQ(power, 3.0F);
+    EXPECT_EQ(live.power(), 3.0F);
     EXPECT_EQ(display.power, "3");
     EXPECT_EQ(periods, std::vector<int>{1000});
     live.energyTick();
-    EXPECT_DOUBLE_EQ(energy, 3.0);
+    EXPECT_DOUBLE_EQ(live.energyTotal(), 3.0);
     EXPECT_EQ(display.energy, "8.33333333333333E-07");
 }
 
@@ -86,7 +79,7 @@ TEST_F(Power, CurrentOnMeterOneAndFactorsFollowTheCode)
     EXPECT_EQ(display.power, "-15");
     live.energyTick();
     live.energyTick();
-    EXPECT_DOUBLE_EQ(energy, -30.0); // a reversed current lowers the total
+    EXPECT_DOUBLE_EQ(live.energyTotal(), -30.0); // a reversed current lowers the total
 }
 
 TEST_F(Power, NeedsOneVoltageAndOneCurrent)
@@ -96,7 +89,7 @@ TEST_F(Power, NeedsOneVoltageAndOneCurrent)
     EXPECT_TRUE(display.power.isEmpty());
     EXPECT_TRUE(periods.empty());
     live.energyTick(); // never started in the program; the sum of nothing stays 0
-    EXPECT_EQ(energy, 0.0);
+    EXPECT_EQ(live.energyTotal(), 0.0);
 }
 
 TEST_F(Power, CodeOutsideTableKeepsTheOldCaptionsJudging)
@@ -116,7 +109,7 @@ TEST_F(Power, SmallPowerIsReadBackWithItsExponent)
     port2.feed(frameBytes(" 001.5", {Annunciator::Ampere, Annunciator::Micro}));
     EXPECT_EQ(display.power, "1.8E-08");
     live.energyTick();
-    EXPECT_DOUBLE_EQ(energy, 1.8E-08);
+    EXPECT_DOUBLE_EQ(live.energyTotal(), 1.8E-08);
 }
 
 TEST_F(Power, EnergyAddsThePowerAsShownNotWhatTheBoxHoldsLater)
@@ -126,7 +119,7 @@ TEST_F(Power, EnergyAddsThePowerAsShownNotWhatTheBoxHoldsLater)
     ASSERT_EQ(display.power, "3");
     display.power = QStringLiteral("30.00"); // a box that formats its text its own way
     live.energyTick();
-    EXPECT_DOUBLE_EQ(energy, 3.0);
+    EXPECT_DOUBLE_EQ(live.energyTotal(), 3.0);
 }
 
 TEST_F(Power, AVoltmeterFallingSilentStopsThePowerWhileTheAmmeterGoesOn)
@@ -134,7 +127,7 @@ TEST_F(Power, AVoltmeterFallingSilentStopsThePowerWhileTheAmmeterGoesOn)
     volts(0, " 12.00");
     milliamps(0, " 250.0");
     live.energyTick();
-    ASSERT_DOUBLE_EQ(energy, 3.0);
+    ASSERT_DOUBLE_EQ(live.energyTotal(), 3.0);
 
     milliamps(1000, " 250.0");
     look(1999);
@@ -145,7 +138,7 @@ TEST_F(Power, AVoltmeterFallingSilentStopsThePowerWhileTheAmmeterGoesOn)
     look(2000);
     EXPECT_EQ(display.silentFor, (std::array<int, 2>{2, -1}));
     EXPECT_EQ(display.power, "");
-    EXPECT_EQ(power, 0.0F); // what a timed run samples
+    EXPECT_EQ(live.power(), 0.0F); // what a timed run samples
     // Its value stays as last shown.
     EXPECT_EQ(display.value[0], "12");
     EXPECT_EQ(slot1.value, 12.0);
@@ -153,9 +146,9 @@ TEST_F(Power, AVoltmeterFallingSilentStopsThePowerWhileTheAmmeterGoesOn)
     // Meter 2's readings bring no power back while meter 1 is silent.
     milliamps(2100, " 300.0");
     EXPECT_EQ(display.power, "");
-    EXPECT_EQ(power, 0.0F);
+    EXPECT_EQ(live.power(), 0.0F);
     live.energyTick();
-    EXPECT_DOUBLE_EQ(energy, 3.0);
+    EXPECT_DOUBLE_EQ(live.energyTotal(), 3.0);
     EXPECT_EQ(display.energy, "8.33333333333333E-07");
 
     milliamps(12900, " 300.0");
@@ -170,7 +163,7 @@ TEST_F(Power, AVoltmeterFallingSilentStopsThePowerWhileTheAmmeterGoesOn)
     milliamps(13100, " 300.0");
     EXPECT_EQ(display.power, "3");
     live.energyTick();
-    EXPECT_DOUBLE_EQ(energy, 6.0);
+    EXPECT_DOUBLE_EQ(live.energyTotal(), 6.0);
 }
 
 TEST_F(Power, AnAmmeterFallingSilentIsBackWithItsNextReading)
@@ -188,7 +181,7 @@ TEST_F(Power, AnAmmeterFallingSilentIsBackWithItsNextReading)
     milliamps(5100, " 500.0");
     EXPECT_EQ(display.silentFor[1], -1);
     EXPECT_EQ(display.power, "6");
-    EXPECT_EQ(power, 6.0F);
+    EXPECT_EQ(live.power(), 6.0F);
 }
 
 TEST_F(Power, AMeterThatNeverSentIsNotSilent)

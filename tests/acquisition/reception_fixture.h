@@ -49,7 +49,6 @@ public:
         captions[indexOf(meter)] = c;
         ++captionWrites[indexOf(meter)];
     }
-    QString nameCaption(Meter meter) const override { return captions[indexOf(meter)].name; }
     void showDroppedFrames(Meter meter, long count, const QString& reason) override
     {
         dropped[indexOf(meter)] = count;

@@ -20,7 +20,7 @@ protected:
     test::FakeCommControl port;
     test::DirectDecoder decoder;
     test::RecordingDisplay display;
-    MeterSlot slot;
+    MeterReading slot;
     int powerSteps = 0;
     ReceiveHandler handler{Meter::Two, port, decoder, slot, display, [this] { ++powerSteps; }};
 };
@@ -31,6 +31,7 @@ TEST_F(Reception, AcceptedFrameFillsSlotValueAndCaptions)
     EXPECT_EQ(slot.readingText, "DmA,-1.234E+1\r\n");
     EXPECT_EQ(slot.functionCode, "DmA");
     EXPECT_DOUBLE_EQ(slot.value, -12.34);
+    EXPECT_EQ(slot.name, "電\u3000流"); // what the power step judges by
     EXPECT_EQ(display.value[1], "-12.34");
     EXPECT_EQ(display.captions[1].name, "電\u3000流");
     EXPECT_EQ(display.captions[1].unit, "mA");
@@ -79,6 +80,7 @@ TEST_F(Reception, CodeOutsideTheTableChangesValueButNoCaption)
     EXPECT_EQ(slot.functionCode, "ACV");
     EXPECT_EQ(display.value[1], "1.234");
     EXPECT_EQ(display.captions[1].name, "電\u3000圧");
+    EXPECT_EQ(slot.name, "電\u3000圧");
     EXPECT_EQ(display.captionWrites[1], 1);
     EXPECT_EQ(powerSteps, 2); // meter 2's power step runs all the same
 }
@@ -132,7 +134,7 @@ TEST_F(Reception, UndecodableFramesAreDroppedAndCounted)
 {
     port.feed(frameBytes(" 12.00", {Annunciator::Volt}));
     ASSERT_EQ(powerSteps, 1);
-    const MeterSlot before = slot;
+    const MeterReading before = slot;
 
     decoder.failWith = QStringLiteral("component not registered");
     port.feed(frameBytes(" 5.000", {Annunciator::Volt}));

@@ -1,9 +1,9 @@
 #include "receive_harness.h"
 
 #include "acquisition/component_frame_decoder.h"
-#include "acquisition/function_captions.h"
+#include "acquisition/function_codes.h"
 #include "acquisition/live_display.h"
-#include "acquisition/meter_slot.h"
+#include "acquisition/meter_reading.h"
 #include "acquisition/receive_handler.h"
 #include "fake_comm_control.h"
 #include "fuzz_check.h"
@@ -128,9 +128,7 @@ public:
         FUZZ_CHECK(expected && expected->name == captions.name && expected->unit == captions.unit &&
                    expected->axisLabel == captions.axisLabel);
         trace_.captionsIn = trace_.event;
-        name_ = captions.name;
     }
-    QString nameCaption(Meter meter) const override { return meter == kMeter ? name_ : QString(); }
     void showDroppedFrames(Meter meter, long count, const QString&) override
     {
         FUZZ_CHECK(meter == kMeter && count == dropped_ + 1);
@@ -145,13 +143,12 @@ public:
 
 private:
     Trace& trace_;
-    QString name_;
     long dropped_ = 0;
 };
 
-bool sameSlot(const MeterSlot& a, const MeterSlot& b)
+bool sameSlot(const MeterReading& a, const MeterReading& b)
 {
-    return a.readingText == b.readingText && a.functionCode == b.functionCode &&
+    return a.readingText == b.readingText && a.functionCode == b.functionCode && a.name == b.name &&
            (a.value == b.value || (a.value != a.value && b.value != b.value));
 }
 
@@ -178,19 +175,21 @@ void ReceiveHarness::run(std::span<const std::uint8_t> input)
                             decoding_ == Decoding::Component ? static_cast<FrameDecoder&>(component)
                                                              : static_cast<FrameDecoder&>(direct));
     CheckingDisplay display(trace);
-    MeterSlot slot;
+    MeterReading slot;
     ReceiveHandler handler(kMeter, port, decoder, slot, display, [&] {
         FUZZ_CHECK(trace.shownIn == trace.event && trace.steppedIn != trace.event);
         FUZZ_CHECK(slot.readingText == *trace.decodedText);
         FUZZ_CHECK(slot.functionCode == trace.decodedText->left(3));
         FUZZ_CHECK(slot.value == *numberIn(*trace.decodedText));
-        FUZZ_CHECK((trace.captionsIn == trace.event) == captionsFor(slot.functionCode).has_value());
+        const std::optional<FunctionCaptions> captions = captionsFor(slot.functionCode);
+        FUZZ_CHECK((trace.captionsIn == trace.event) == captions.has_value());
+        FUZZ_CHECK(!captions || slot.name == captions->name);
         trace.steppedIn = trace.event;
     });
 
     QObject::connect(&port, &CommControl::comm, [&] {
         ++trace.event;
-        const MeterSlot before = slot;
+        const MeterReading before = slot;
         const qsizetype waiting = port.waiting();
         const int threshold = port.rThreshold();
         handler.onComm();

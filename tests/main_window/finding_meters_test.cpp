@@ -86,7 +86,7 @@ TEST_F(FindingMetersLive, EnterTwiceOpensTheMetersFoundAndTheirValuesAppear)
                txtValue(2).text() == QStringLiteral("250");
     })) << txtValue(1).text().toStdString()
         << " / " << txtValue(2).text().toStdString() << " / "
-        << controller->state().slot(Meter::Two).readingText.toStdString();
+        << controller->state().reading(Meter::Two).readingText.toStdString();
 
     controller.reset();
     ::kill(static_cast<pid_t>(sim.processId()), SIGTERM);

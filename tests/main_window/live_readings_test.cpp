@@ -37,16 +37,16 @@ TEST_F(LiveReadings, VoltsTimesMilliamperesGivePowerAndOneTickOfEnergy)
 
     EXPECT_EQ(captions(1), captionsOf(Volts, "V", Volts + " [V]"));
     EXPECT_EQ(captions(2), captionsOf(Amps, "mA", Amps + " [mA]"));
-    EXPECT_EQ(controller->state().slot(Meter::One).functionCode, "DCV");
-    EXPECT_EQ(controller->state().slot(Meter::Two).readingText, "DmA, 2.500E+2\r\n");
+    EXPECT_EQ(controller->state().reading(Meter::One).functionCode, "DCV");
+    EXPECT_EQ(controller->state().reading(Meter::Two).readingText, "DmA, 2.500E+2\r\n");
     EXPECT_EQ(ui().txtPower->text(), "3");
-    EXPECT_FLOAT_EQ(controller->state().power, 3.0F);
+    EXPECT_FLOAT_EQ(controller->live().power().power(), 3.0F);
     EXPECT_TRUE(controller->Timer2().isTicking());
     EXPECT_EQ(controller->Timer2().interval(), 1000);
     EXPECT_EQ(ui().txtPowerToday->text(), "");
 
     controller->live().timer2Tick();
-    EXPECT_DOUBLE_EQ(controller->state().energyTotal, 3.0);
+    EXPECT_DOUBLE_EQ(controller->live().power().energyTotal(), 3.0);
     EXPECT_EQ(ui().txtPowerToday->text(), "8.33333333333333E-07");
 }
 
@@ -96,13 +96,13 @@ TEST_F(LiveReadings, ACodeOutsideTheTableChangesTheValueButNoCaption)
     // Meter 2 turned to alternating milliamperes: its captions still say direct current, and
     // the power step still runs, judging by them; no scaling goes with the new code.
     reading(2, "AmA", 300, "300");
-    EXPECT_EQ(controller->state().slot(Meter::Two).functionCode, "AmA");
+    EXPECT_EQ(controller->state().reading(Meter::Two).functionCode, "AmA");
     EXPECT_EQ(captions(2), captionsOf(Amps, "mA", Amps + " [mA]"));
     EXPECT_EQ(ui().txtPower->text(), "3600");
 
     // Meter 1's readings never run the power step: it follows with meter 2's next frame.
     reading(1, "ACV", 7, "7");
-    EXPECT_EQ(controller->state().slot(Meter::One).functionCode, "ACV");
+    EXPECT_EQ(controller->state().reading(Meter::One).functionCode, "ACV");
     EXPECT_EQ(captions(1), captionsOf(Volts, "V", Volts + " [V]"));
     EXPECT_EQ(ui().txtPower->text(), "3600");
     reading(2, "AmA", 200, "200");
@@ -189,7 +189,7 @@ TEST_F(LiveReadings, TheEnergyTimerTicksEverySecondWhileMeter2KeepsSending)
     ASSERT_EQ(ticks.count(), 2);
     EXPECT_GE(clock.elapsed(), 1900);
     EXPECT_EQ(ui().txtPower->text(), "3");
-    EXPECT_DOUBLE_EQ(controller->state().energyTotal, 6.0);
+    EXPECT_DOUBLE_EQ(controller->live().power().energyTotal(), 6.0);
     EXPECT_EQ(ui().txtPowerToday->text(), QString::fromStdString(generalText(6.0 / 3600 / 1000)));
 }
 
@@ -259,13 +259,13 @@ TEST_F(SilentMeter, ItsValueIsGreyedAndThePowerStopsUntilItSendsAgain)
     EXPECT_EQ(ui().txtValue1->text(), "12");
     EXPECT_NE(ui().txtValue1->palette().color(QPalette::Text), normal);
     EXPECT_EQ(ui().txtPower->text(), "");
-    const double energy = controller->state().energyTotal;
+    const double energy = controller->live().power().energyTotal();
 
     // A second of meter 2's readings, a tick of Timer2 and one of the run: still no power.
     settle(1100);
     EXPECT_EQ(ui().txtPower->text(), "");
-    EXPECT_EQ(controller->state().power, 0.0F);
-    EXPECT_DOUBLE_EQ(controller->state().energyTotal, energy);
+    EXPECT_EQ(controller->live().power().power(), 0.0F);
+    EXPECT_DOUBLE_EQ(controller->live().power().energyTotal(), energy);
     const RunRecord& record = controller->timedRun().record();
     ASSERT_GT(record.tickCount(), 0);
     const RunSample& latest = record.samples().back();
@@ -279,7 +279,7 @@ TEST_F(SilentMeter, ItsValueIsGreyedAndThePowerStopsUntilItSendsAgain)
     ASSERT_TRUE(waitFor([&] { return ui().txtPower->text() == "3"; }));
     EXPECT_EQ(ui().txtValue1->toolTip(), "");
     EXPECT_EQ(ui().txtValue1->palette().color(QPalette::Text), normal);
-    EXPECT_GT(controller->state().power, 0.0F);
+    EXPECT_GT(controller->live().power().power(), 0.0F);
 }
 
 class UnregisteredComponent : public LiveFixture
@@ -308,7 +308,7 @@ TEST_F(UnregisteredComponent, EveryFrameIsDroppedAndTheValueSaysWhy)
     EXPECT_EQ(ui().txtPower->text(), "");
     EXPECT_FALSE(controller->Timer2().isTicking());
     EXPECT_FALSE(controller->frmSecond().exists());
-    EXPECT_EQ(controller->state().slot(Meter::One).readingText, "");
+    EXPECT_EQ(controller->state().reading(Meter::One).readingText, "");
 
     // Registered now: the next frame gets through.
     registerComponent();

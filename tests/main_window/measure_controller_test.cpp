@@ -134,7 +134,6 @@ TEST_F(MeasureControllerTest, StartUpRunsItsStepsInOrderThenShowsTheWindow)
             axes.pointX = 7;
             axes.pointY = 7;
         }
-        controller->state().energyTotal = 5;
     });
 
     controller->startUp();
@@ -155,7 +154,7 @@ TEST_F(MeasureControllerTest, StartUpRunsItsStepsInOrderThenShowsTheWindow)
         EXPECT_EQ(axes.pointX, 0);
         EXPECT_EQ(axes.pointY, 0);
     }
-    EXPECT_EQ(controller->state().energyTotal, 0);
+    EXPECT_EQ(controller->live().power().energyTotal(), 0);
     EXPECT_FALSE(controller->MSComm1().portOpen());
     EXPECT_FALSE(controller->MSComm2().portOpen());
 

@@ -1,11 +1,13 @@
 #include "accessible_texts.h"
 #include "main_window/measure_window.h"
 #include "measure_window_access.h"
+#include "measurement/picture_box.h"
 #include "platform/window_placement.h"
 
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QTabWidget>
 #include <gtest/gtest.h>
 #include <set>
@@ -184,6 +186,82 @@ TEST_F(MeasureWindowTest, EveryControlSaysInJapaneseWhatItIs)
     for (const Tab& tab : tabs)
         check(tab.picture);
     check("SSTab1");
+}
+
+// The parts the handlers get are the controls they are named after.
+TEST_F(MeasureWindowTest, TypedPartsAreTheNamedControls)
+{
+    using pelmora::Meter;
+    auto named = [](const QObject& control) { return control.objectName().toStdString(); };
+
+    struct Readout
+    {
+        Meter meter;
+        const char* value;
+        const char* name;
+        const char* unit;
+        int tab;
+        const char* graphYLabel;
+        const char* graph3Label;
+    };
+    const Readout readouts[] = {
+        {Meter::One, "txtValue1", "lblData1", "lblUnit1", 0, "lblGraph1YLabel", "lblGraph3XLabel"},
+        {Meter::Two, "txtValue2", "lblData2", "lblUnit2", 1, "lblGraph2YLabel", "lblGraph3YLabel"},
+    };
+    for (const Readout& r : readouts) {
+        const pelmora::MeterReadout readout = window.readout(r.meter);
+        EXPECT_EQ(named(readout.value), r.value);
+        EXPECT_EQ(named(readout.name), r.name);
+        EXPECT_EQ(named(readout.unit), r.unit);
+        EXPECT_EQ(readout.tab, r.tab);
+        EXPECT_EQ(named(readout.graphYLabel), r.graphYLabel);
+        EXPECT_EQ(named(readout.graph3Label), r.graph3Label);
+    }
+    EXPECT_EQ(named(window.powerBox()), "txtPower");
+    EXPECT_EQ(named(window.energyBox()), "txtPowerToday");
+
+    const pelmora::GraphPanel panel = window.graphPanel();
+    EXPECT_EQ(named(panel.tabs), "SSTab1");
+    const pelmora::GraphParts* graphs[] = {&panel.meter1OverTime, &panel.meter2OverTime,
+                                           &panel.powerOverTime, &panel.meter2OverMeter1};
+    for (int i = 0; i < 4; ++i) {
+        SCOPED_TRACE(i);
+        // The tab order of the graphs, and each graph's boxes on its own tab.
+        EXPECT_EQ(named(graphs[i]->picture), tabs[i].picture);
+        EXPECT_EQ(named(graphs[i]->zero), *tabs[i].controls.begin());
+        EXPECT_EQ(named(graphs[i]->xMaximum), *(tabs[i].controls.begin() + 1));
+        EXPECT_EQ(named(graphs[i]->yMaximum), *(tabs[i].controls.begin() + 2));
+    }
+
+    const pelmora::RunLabels labels = window.runLabels();
+    EXPECT_EQ(named(labels.lblRestMsg), "lblRestMsg");
+    EXPECT_EQ(named(labels.lblCount), "lblCount");
+    EXPECT_EQ(named(labels.lblSecondMsg), "lblSecondMsg");
+    EXPECT_EQ(named(labels.lblMsg), "lblMsg");
+}
+
+TEST_F(MeasureWindowTest, EachButtonSaysItWasPressed)
+{
+    const struct
+    {
+        const char* button;
+        void (MeasureWindow::*signal)();
+    } buttons[] = {
+        {"cmdPortSet", &MeasureWindow::portSetClicked},
+        {"cmdMeasure", &MeasureWindow::measureClicked},
+        {"cmdPower_Second", &MeasureWindow::perSecondClicked},
+        {"cmdYchange", &MeasureWindow::axisMaxClicked},
+        {"cmdEnd", &MeasureWindow::endClicked},
+    };
+    std::vector<std::unique_ptr<QSignalSpy>> spies;
+    for (const auto& b : buttons)
+        spies.push_back(std::make_unique<QSignalSpy>(&window, b.signal));
+    for (std::size_t pressed = 0; pressed < std::size(buttons); ++pressed) {
+        find<QPushButton>(buttons[pressed].button)->click();
+        for (std::size_t i = 0; i < std::size(buttons); ++i)
+            EXPECT_EQ(spies[i]->count(), i <= pressed ? 1 : 0)
+                << buttons[pressed].button << " -> " << buttons[i].button;
+    }
 }
 
 } // namespace

@@ -63,6 +63,11 @@ protected:
     void SetUp() override
     {
         controller = makeQuietController(log, dialogs);
+        // The run samples the meters' readings and the power the test sets.
+        controller->timedRun().setInputSource([this] {
+            return RunInput{controller->state().reading(Meter::One).value,
+                            controller->state().reading(Meter::Two).value, livePower};
+        });
         // Whole pixels per unit, as in the graph tests.
         for (GraphId id : kGraphs)
             controller->graph(id).picture().setFixedSize(601, 201);
@@ -82,10 +87,11 @@ protected:
     // What the reception and the power left last, for the next tick to sample.
     void setMeters(double meter1, double meter2)
     {
-        controller->state().slot(Meter::One).value = meter1;
-        controller->state().slot(Meter::Two).value = meter2;
+        controller->state().reading(Meter::One).value = meter1;
+        controller->state().reading(Meter::Two).value = meter2;
     }
-    void setPower(float watts) { controller->state().power = watts; }
+    void setPower(float watts) { livePower = watts; }
+    float livePower = 0;
 
     // The samples' texts, as the lists show them and the file writes them.
     QStringList meter1List()

@@ -1,6 +1,7 @@
 #include "accessible_texts.h"
 #include "main_window/title_window.h"
 #include "platform/window_placement.h"
+#include "ui_title_window.h"
 
 #include <QLabel>
 #include <gtest/gtest.h>

@@ -162,7 +162,7 @@ int main(int argc, char** argv)
 
     QElapsedTimer clock;
     clock.start();
-    for (const pelmora::Meter meter : pelmora::bothMeters) {
+    for (const pelmora::Meter meter : pelmora::kBothMeters) {
         const QLineEdit& box = controller.valueBox(meter);
         QObject::connect(&box, &QLineEdit::textChanged, &box, [&, meter](const QString& text) {
             boxes[pelmora::indexOf(meter)].shown(text);

@@ -1,4 +1,5 @@
-// The functions the program names: quantity, unit and axis label for each function code.
+// The function codes the program knows: the captions shown for each, the two quantity names
+// the power step looks for, and the factor that brings a current to amperes.
 #pragma once
 
 #include <QString>
@@ -19,5 +20,9 @@ std::optional<FunctionCaptions> captionsFor(const QString& functionCode);
 // The two names the power step looks for.
 QString voltageName();
 QString currentName();
+
+// What a value of this function code is multiplied by for the power: the meter gives
+// microamperes and milliamperes in their own unit; every other code is taken as it is (1).
+double powerFactor(const QString& functionCode);
 
 } // namespace pelmora
