@@ -1,7 +1,7 @@
 #include "acquisition/component_registration.h"
 
-#include "acquisition/component_host.h"
 #include "com/client.h"
+#include "platform/component_host.h"
 #include "quorvel/component.h"
 
 #include <QCoreApplication>

@@ -1,8 +1,10 @@
 #include "acquisition/component_registration.h"
 #include "acquisition/meter_finder.h"
 #include "com/client.h"
+#include "log/message_log.h"
 #include "main_window/measure_controller.h"
 #include "platform/qt_dialogs.h"
+#include "platform/state_folder.h"
 #include "platform/window_placement.h"
 #include "serial/comm_control_factory.h"
 #include "serial/port_catalogue.h"
@@ -12,6 +14,8 @@
 
 int main(int argc, char* argv[])
 {
+    // Before anything can go wrong: a windowed program has no console for its diagnostics.
+    pelmora::installMessageLog(pelmora::stateFolder());
     QApplication app(argc, argv);
     // The decoder objects are created and called on this thread (apartment-threaded on Windows).
     const pelmora::com::Apartment apartment;

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <QColor>
+#include <QRect>
 
 class QWidget;
 
@@ -11,8 +12,15 @@ namespace pelmora {
 inline const QColor windowYellow{255, 255, 0};
 
 // Moves a top-level window to the centre of the screen's available area, using the size
-// its layout asks for.
+// its layout asks for, and keeps it inside that area (fitIntoArea).
 void centreOnScreen(QWidget& window);
+
+// Keeps a top-level window inside `area` (available screen coordinates, window frame included):
+// a window larger than the area gets its contents in a scroll area and becomes resizable up to
+// the area, so that every control can still be reached; the window is then centred in the area,
+// never with its title bar above or left of it. The controls keep their names and parents
+// below the window.
+void fitIntoArea(QWidget& window, const QRect& area);
 
 // Paints a window at once, so that its contents are on the screen before a long handler
 // keeps the thread busy: waits (briefly, handling events) until the window system shows it.

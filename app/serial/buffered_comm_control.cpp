@@ -1,5 +1,7 @@
 #include "serial/buffered_comm_control.h"
 
+#include <QDebug>
+
 namespace pelmora {
 
 QString BufferedCommControl::Texts::numberFixedWhileOpen(const QString& port)
@@ -53,7 +55,32 @@ QString BufferedCommControl::Texts::stoppedWorking(const QString& port)
 BufferedCommControl::BufferedCommControl(QObject* parent)
     : CommControl(parent), queue_(
                                *this, [this] { pull(); }, [this] { return portOpen(); })
-{}
+{
+    retry_.setSingleShot(true);
+    connect(&retry_, &QTimer::timeout, this, &BufferedCommControl::tryReopen);
+}
+
+void BufferedCommControl::setHandshaking(Handshaking mode)
+{
+    handshaking_ = mode;
+    if (portOpen())
+        applyLine(LinePart::Handshaking);
+}
+
+CommResult BufferedCommControl::setSettings(const SerialSettings& settings)
+{
+    settings_ = settings;
+    if (portOpen() && !applyLine(LinePart::Settings))
+        return CommResult::failure(Texts::settingsRefused(portLabel(), settings_));
+    return CommResult::success();
+}
+
+void BufferedCommControl::setRTSEnable(bool on)
+{
+    rtsEnable_ = on;
+    if (portOpen())
+        applyLine(LinePart::Rts);
+}
 
 CommResult BufferedCommControl::setCommPort(int port)
 {
@@ -61,12 +88,14 @@ CommResult BufferedCommControl::setCommPort(int port)
         return CommResult::failure(Texts::numberFixedWhileOpen(portLabel()));
     if (port < 1 || port > MaxPort)
         return CommResult::failure(Texts::noSuchPort(port));
+    endRecovery();
     commPort_ = port;
     return CommResult::success();
 }
 
 CommResult BufferedCommControl::setPortOpen(bool open)
 {
+    endRecovery();
     if (!open) {
         closeDevice();
         return CommResult::success();
@@ -89,6 +118,7 @@ void BufferedCommControl::deviceLost()
     if (recovering_)
         return;
     recovering_ = true;
+    qWarning().noquote() << portLabel() << "lost its device; looking for it again";
     const bool giveUp = reopenedUnproven_;
     reopenedUnproven_ = false;
     closeDevice();
@@ -98,21 +128,48 @@ void BufferedCommControl::deviceLost()
 
 void BufferedCommControl::recover(bool giveUp)
 {
-    recovering_ = false;
-    if (portOpen())
+    if (!recovering_)
         return;
-    if (!giveUp) {
-        // One that is still there (or back) keeps working without bothering anyone.
-        const CommResult reopened = reopen();
-        if (reopened.ok) {
-            reopenedUnproven_ = true;
-            return;
-        }
-        emit connectionLost(reopened.description);
+    if (giveUp) {
+        // It came back after the loss but never sent anything.
+        recovering_ = false;
+        emit connectionLost(Texts::stoppedWorking(portLabel()));
         return;
     }
-    // It came back after the loss but never sent anything.
-    emit connectionLost(Texts::stoppedWorking(portLabel()));
+    lostFor_.start();
+    tryReopen();
+}
+
+void BufferedCommControl::tryReopen()
+{
+    if (!recovering_)
+        return;
+    if (portOpen()) {
+        recovering_ = false;
+        return;
+    }
+    // One that is still there (or back) keeps working without bothering anyone.
+    const CommResult reopened = reopen();
+    if (reopened.ok) {
+        recovering_ = false;
+        reopenedUnproven_ = true;
+        qInfo().noquote() << portLabel() << "came back after" << lostFor_.elapsed() << "ms";
+        return;
+    }
+    if (lostFor_.elapsed() < ReopenWindowMs) {
+        retry_.start(ReopenRetryMs);
+        return;
+    }
+    recovering_ = false;
+    qWarning().noquote() << portLabel() << "not back after" << lostFor_.elapsed()
+                         << "ms:" << reopened.description;
+    emit connectionLost(reopened.description);
+}
+
+void BufferedCommControl::endRecovery()
+{
+    retry_.stop();
+    recovering_ = false;
 }
 
 } // namespace pelmora

@@ -1,10 +1,16 @@
 // What every serial control over a real port shares, whatever the port: the receive queue and
-// its one event per threshold, the port number and the open/close rules around it, and what a
-// vanished device does (the port closes, one reopen is tried, then connectionLost once).
+// its one event per threshold, the line settings (kept while closed, applied on open and at once
+// while open), the port number and the open/close rules around it, and what a vanished device
+// does: the port closes, and the reopen is tried for a few seconds, since an adapter that is
+// plugged back in (or wakes from sleep) takes that long to come back; only then connectionLost,
+// once.
 #pragma once
 
 #include "serial/comm_control.h"
 #include "serial/comm_receive_queue.h"
+
+#include <QElapsedTimer>
+#include <QTimer>
 
 namespace pelmora {
 
@@ -15,6 +21,9 @@ public:
     // The operator's entries stop at 15 unless the port exists; the control takes any number a
     // port can have and finds out at the open whether it is there.
     static constexpr int MaxPort = 255;
+    // How long after a loss the device is looked for again, and how often.
+    static constexpr int ReopenWindowMs = 3000;
+    static constexpr int ReopenRetryMs = 250;
 
     explicit BufferedCommControl(QObject* parent = nullptr);
 
@@ -23,6 +32,9 @@ public:
     // Input delivers the bytes as received in either mode: the program reads nothing but bytes.
     void setInputMode(InputMode) override {}
     void setNullDiscard(bool on) override { queue_.setNullDiscard(on); }
+    void setHandshaking(Handshaking mode) final;
+    CommResult setSettings(const SerialSettings& settings) final;
+    void setRTSEnable(bool on) final;
     CommEvent commEvent() const override { return queue_.commEvent(); }
     QByteArray input() override { return queue_.take(); }
     CommResult setCommPort(int port) override;
@@ -50,16 +62,27 @@ protected:
         static QString stoppedWorking(const QString& port);
     };
 
+    // The part of the line settings that changed while the port is open.
+    enum class LinePart { Settings, Handshaking, Rts };
+
     // Hands whatever the port has delivered meanwhile to received().
     virtual void pull() = 0;
     // Opens the device of port commPort(); called only while closed.
     virtual CommResult openPort() = 0;
-    // Opens the device that was lost once more.
+    // Opens the device that was lost once more; a failure that a device on its way back gives
+    // reads as "no device".
     virtual CommResult reopen() = 0;
     virtual void closeDevice() = 0;
     // How failure descriptions name the port: "COM1 (/dev/ttyUSB0)" of the open device on
     // Linux, "COM1" on Windows.
     virtual QString portLabel() const = 0;
+    // Puts a change to the line settings into effect on the open port; false when the device
+    // refuses it.
+    virtual bool applyLine(LinePart changed) = 0;
+
+    const SerialSettings& settings() const { return settings_; }
+    Handshaking handshaking() const { return handshaking_; }
+    bool rtsEnable() const { return rtsEnable_; }
 
     CommReceiveQueue& queue() { return queue_; }
     void received(QByteArray bytes);
@@ -70,10 +93,18 @@ protected:
 
 private:
     void recover(bool giveUp);
+    void tryReopen();
+    // The operator took the port in hand: no more reopening, no warning.
+    void endRecovery();
 
     CommReceiveQueue queue_;
+    SerialSettings settings_;
+    Handshaking handshaking_ = Handshaking::None;
+    bool rtsEnable_ = false;
     int commPort_ = 1;
     bool recovering_ = false;
+    QTimer retry_;
+    QElapsedTimer lostFor_;
     bool reopenedUnproven_ = false; // reopened after a loss and nothing received since
 };
 

@@ -1,5 +1,6 @@
 #include "serial/win32_comm_control.h"
 
+#include <QDebug>
 #include <string>
 
 namespace pelmora {
@@ -16,26 +17,10 @@ Win32CommControl::~Win32CommControl()
     closeDevice();
 }
 
-void Win32CommControl::setHandshaking(Handshaking mode)
+bool Win32CommControl::applyLine(LinePart)
 {
-    handshaking_ = mode;
-    if (port_.isOpen())
-        port_.configure(settings_, handshaking_, rtsEnable_);
-}
-
-CommResult Win32CommControl::setSettings(const SerialSettings& settings)
-{
-    settings_ = settings;
-    if (port_.isOpen() && !port_.configure(settings_, handshaking_, rtsEnable_))
-        return CommResult::failure(Texts::settingsRefused(portLabel(), settings_));
-    return CommResult::success();
-}
-
-void Win32CommControl::setRTSEnable(bool on)
-{
-    rtsEnable_ = on;
-    if (port_.isOpen())
-        port_.configure(settings_, handshaking_, rtsEnable_);
+    // The device control block is written whole, whichever part changed.
+    return port_.configure(settings(), handshaking(), rtsEnable());
 }
 
 void Win32CommControl::setInBufferCount(int count)
@@ -43,13 +28,36 @@ void Win32CommControl::setInBufferCount(int count)
     if (count != 0)
         return;
     queue().clear();
-    // Also what the driver still holds, so the next event sees only new bytes.
-    port_.discardInput();
+    // Also what the driver still holds, so the next event sees only new bytes. A port that
+    // cannot read again is as good as unplugged.
+    if (!port_.discardInput()) {
+        qWarning().noquote() << portLabel() << "could not read again after a discard, error"
+                             << port_.lastError();
+        deviceLost();
+    }
 }
 
 CommResult Win32CommControl::openPort()
 {
-    switch (port_.open(commPort(), settings_, handshaking_, rtsEnable_)) {
+    return openDevice(false);
+}
+
+CommResult Win32CommControl::reopen()
+{
+    return openDevice(true);
+}
+
+CommResult Win32CommControl::openDevice(bool recovering)
+{
+    const Win32SerialPort::OpenError error =
+        port_.open(commPort(), settings(), handshaking(), rtsEnable());
+    // A device that was there a moment ago and is coming back refuses access, or gives no line
+    // state, until its driver has it again; no other program can have taken it meanwhile.
+    if (recovering &&
+        (error == Win32SerialPort::OpenError::NoLineState ||
+         (error == Win32SerialPort::OpenError::InUse && port_.lastError() == ERROR_ACCESS_DENIED)))
+        return CommResult::failure(Texts::noDevice(portLabel()));
+    switch (error) {
     case Win32SerialPort::OpenError::None:
         break;
     case Win32SerialPort::OpenError::NotFound:
@@ -59,12 +67,14 @@ CommResult Win32CommControl::openPort()
     case Win32SerialPort::OpenError::OpenHere:
         return CommResult::failure(Texts::inUseHere(portLabel()));
     case Win32SerialPort::OpenError::Settings:
-        return CommResult::failure(Texts::settingsRefused(portLabel(), settings_));
+        return CommResult::failure(Texts::settingsRefused(portLabel(), settings()));
+    case Win32SerialPort::OpenError::NoLineState:
     case Win32SerialPort::OpenError::Other:
         return CommResult::failure(
             Texts::cannotOpen(portLabel(), static_cast<qulonglong>(port_.lastError())));
     }
     queue().clear();
+    notifier_.setHandle(port_.readEvent());
     notifier_.setEnabled(true);
     return CommResult::success();
 }
@@ -83,8 +93,10 @@ void Win32CommControl::pull()
     std::string bytes;
     const bool alive = port_.collect(bytes);
     received(QByteArray(bytes.data(), static_cast<qsizetype>(bytes.size())));
-    if (!alive)
+    if (!alive) {
+        qWarning().noquote() << portLabel() << "read failed, error" << port_.lastError();
         deviceLost();
+    }
 }
 
 QString Win32CommControl::portLabel() const

@@ -48,19 +48,48 @@ std::set<int>& openPorts()
     return ports;
 }
 
+// ERROR_NO_SUCH_DEVICE, which not every SDK's headers name.
+constexpr DWORD kNoSuchDevice = 433;
+
+// The errors of a port with nothing behind it, including what a USB adapter gives while it is
+// being removed or enumerated again.
+bool meansNoDevice(DWORD error)
+{
+    if (error == kNoSuchDevice)
+        return true;
+    switch (error) {
+    case ERROR_FILE_NOT_FOUND:
+    case ERROR_PATH_NOT_FOUND:
+    case ERROR_BAD_UNIT:
+    case ERROR_DEV_NOT_EXIST:
+    case ERROR_GEN_FAILURE:
+    case ERROR_DEVICE_NOT_CONNECTED:
+    case ERROR_DEVICE_REMOVED:
+        return true;
+    default:
+        return false;
+    }
+}
+
 } // namespace
 
-Win32SerialPort::Win32SerialPort()
+Win32SerialPort::ReadState::ReadState()
 {
     // Manual reset: it stays signalled until the completed read is collected.
-    overlapped_.hEvent = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    overlapped.hEvent = CreateEventW(nullptr, TRUE, FALSE, nullptr);
 }
+
+Win32SerialPort::ReadState::~ReadState()
+{
+    if (overlapped.hEvent != nullptr)
+        CloseHandle(overlapped.hEvent);
+}
+
+Win32SerialPort::Win32SerialPort() : read_(std::make_unique<ReadState>()) {}
 
 Win32SerialPort::~Win32SerialPort()
 {
     close();
-    if (overlapped_.hEvent != nullptr)
-        CloseHandle(overlapped_.hEvent);
 }
 
 Win32SerialPort::OpenError Win32SerialPort::open(int port, const SerialSettings& line,
@@ -77,12 +106,9 @@ Win32SerialPort::OpenError Win32SerialPort::open(int port, const SerialSettings&
                                 OPEN_EXISTING, FILE_FLAG_OVERLAPPED, nullptr);
     if (handle == INVALID_HANDLE_VALUE) {
         error_ = GetLastError();
-        switch (error_) {
-        case ERROR_FILE_NOT_FOUND:
-        case ERROR_PATH_NOT_FOUND:
-        case ERROR_BAD_UNIT:
-        case ERROR_DEV_NOT_EXIST:
+        if (meansNoDevice(error_))
             return OpenError::NotFound;
+        switch (error_) {
         case ERROR_ACCESS_DENIED:
         case ERROR_SHARING_VIOLATION:
         case ERROR_BUSY:
@@ -103,7 +129,7 @@ Win32SerialPort::OpenError Win32SerialPort::open(int port, const SerialSettings&
         const DWORD why = GetLastError();
         close();
         error_ = why;
-        return OpenError::NotFound;
+        return meansNoDevice(why) ? OpenError::NotFound : OpenError::NoLineState;
     }
 
     COMMTIMEOUTS timeouts{};
@@ -120,7 +146,7 @@ Win32SerialPort::OpenError Win32SerialPort::open(int port, const SerialSettings&
     PurgeComm(handle_, PURGE_RXABORT | PURGE_RXCLEAR);
     DWORD errors = 0;
     ClearCommError(handle_, &errors, nullptr);
-    if (!startRead(1)) {
+    if (!reader_.start()) {
         const DWORD why = error_;
         close();
         error_ = why;
@@ -135,10 +161,11 @@ void Win32SerialPort::close()
     if (!isOpen())
         return;
     stopRead();
+    // Closing the handle also ends a read that ignored its cancellation.
     CloseHandle(handle_);
     handle_ = INVALID_HANDLE_VALUE;
     openPorts().erase(port_);
-    ResetEvent(overlapped_.hEvent);
+    ResetEvent(read_->overlapped.hEvent);
 }
 
 bool Win32SerialPort::configure(const SerialSettings& line, Handshaking handshaking, bool rts)
@@ -182,67 +209,86 @@ bool Win32SerialPort::collect(std::string& out)
 {
     if (!isOpen())
         return true;
-    for (;;) {
-        if (WaitForSingleObject(overlapped_.hEvent, 0) != WAIT_OBJECT_0)
-            return true;
-        DWORD got = 0;
-        // Reads this port cancels itself are waited for where they are cancelled: a read that
-        // ends in an error here, cancelled or not, is the device's doing.
-        if (!GetOverlappedResult(handle_, &overlapped_, &got, FALSE))
-            return fail();
-        pending_ = false;
-        out.append(buffer_, got);
-        DWORD errors = 0;
-        COMSTAT status{};
-        const bool answered = ClearCommError(handle_, &errors, &status) != FALSE;
-        if (got == 0 && !answered) {
-            // The idle read ran out and the port answers no questions any more: the driver
-            // of a removed adapter still completes reads, with nothing.
-            return fail();
-        }
-        // Line errors (framing, parity, overrun) are cleared above; the receive handler
-        // finds its frames again by itself.
-        const DWORD waiting = answered ? status.cbInQue : 0;
-        if (!startRead(std::clamp<DWORD>(waiting, 1, sizeof buffer_)))
-            return false;
-    }
+    if (reader_.collect(out))
+        return true;
+    // Many immediate empty reads fail no call of their own.
+    if (error_ == 0)
+        error_ = ERROR_GEN_FAILURE;
+    return false;
 }
 
-void Win32SerialPort::discardInput()
+bool Win32SerialPort::discardInput()
 {
     if (!isOpen())
-        return;
-    stopRead();
+        return true;
+    if (!stopRead())
+        return false;
     PurgeComm(handle_, PURGE_RXABORT | PURGE_RXCLEAR);
     DWORD errors = 0;
     ClearCommError(handle_, &errors, nullptr);
-    startRead(1);
+    return reader_.start();
 }
 
-bool Win32SerialPort::startRead(DWORD bytes)
+bool Win32SerialPort::stopRead()
 {
-    ResetEvent(overlapped_.hEvent);
-    overlapped_.Internal = 0;
-    overlapped_.InternalHigh = 0;
-    overlapped_.Offset = 0;
-    overlapped_.OffsetHigh = 0;
-    if (!ReadFile(handle_, buffer_, bytes, nullptr, &overlapped_) &&
+    if (reader_.stop())
+        return true;
+    // The driver still holds the read and may yet write into its buffer and signal its event:
+    // both are left to it, and the next read gets its own.
+    error_ = ERROR_OPERATION_ABORTED;
+    static_cast<void>(read_.release());
+    read_ = std::make_unique<ReadState>();
+    return false;
+}
+
+bool Win32SerialPort::startRead(std::size_t bytes)
+{
+    error_ = 0;
+    OVERLAPPED& o = read_->overlapped;
+    ResetEvent(o.hEvent);
+    o.Internal = 0;
+    o.InternalHigh = 0;
+    o.Offset = 0;
+    o.OffsetHigh = 0;
+    if (!ReadFile(handle_, read_->buffer, static_cast<DWORD>(bytes), nullptr, &o) &&
         GetLastError() != ERROR_IO_PENDING)
         return fail();
     // Done at once or later: either way the event tells.
-    pending_ = true;
     return true;
 }
 
-void Win32SerialPort::stopRead()
+bool Win32SerialPort::waitRead(unsigned ms)
 {
-    if (!pending_)
-        return;
-    CancelIoEx(handle_, &overlapped_);
-    // The buffer belongs to the read until the system lets go of it.
-    DWORD got = 0;
-    GetOverlappedResult(handle_, &overlapped_, &got, TRUE);
-    pending_ = false;
+    return WaitForSingleObject(read_->overlapped.hEvent, ms) == WAIT_OBJECT_0;
+}
+
+bool Win32SerialPort::readResult(std::size_t& got)
+{
+    DWORD n = 0;
+    if (!GetOverlappedResult(handle_, &read_->overlapped, &n, FALSE))
+        return fail();
+    got = n;
+    return true;
+}
+
+bool Win32SerialPort::clearErrors(std::size_t& waiting)
+{
+    DWORD errors = 0;
+    COMSTAT status{};
+    if (!ClearCommError(handle_, &errors, &status))
+        return false;
+    waiting = status.cbInQue;
+    return true;
+}
+
+void Win32SerialPort::cancelRead()
+{
+    CancelIoEx(handle_, &read_->overlapped);
+}
+
+std::uint64_t Win32SerialPort::nowMs()
+{
+    return GetTickCount64();
 }
 
 bool Win32SerialPort::fail()

@@ -2,24 +2,29 @@
 // always has one read pending; the read's event is signalled when bytes have come (or the
 // read failed), so the event loop can wait on it without a thread of its own. The pending read
 // asks for one byte, then for whatever the driver holds: a read for more than is there waits
-// for all of it on some drivers, one for nothing returns at once on others.
+// for all of it on some drivers, one for nothing returns at once on others. The loop over the
+// completed reads is OverlappedReader's; this class makes its system calls.
 #pragma once
 
 #include "serial/comm_control.h"
+#include "serial/overlapped_reader.h"
 #include "serial/serial_settings.h"
 
+#include <memory>
 #include <string>
 #include <windows.h>
 
 namespace pelmora {
 
-class Win32SerialPort
+class Win32SerialPort : private OverlappedReader::Io
 {
 public:
-    enum class OpenError { None, NotFound, InUse, OpenHere, Settings, Other };
+    // NoLineState: it opened but the driver gives no line state (a port whose device has gone,
+    // or a driver that fails otherwise; lastError() tells).
+    enum class OpenError { None, NotFound, InUse, OpenHere, Settings, NoLineState, Other };
 
     Win32SerialPort();
-    ~Win32SerialPort();
+    ~Win32SerialPort() override;
     Win32SerialPort(const Win32SerialPort&) = delete;
     Win32SerialPort& operator=(const Win32SerialPort&) = delete;
 
@@ -34,28 +39,47 @@ public:
     // Sets the open port's line, handshaking and RTS; false when the driver refuses them.
     bool configure(const SerialSettings& line, Handshaking handshaking, bool rts);
 
-    // Signalled while a completed read waits to be collected.
-    HANDLE readEvent() const { return overlapped_.hEvent; }
-    // Appends the bytes of every completed read to `out` and leaves a new read pending. Never
+    // Signalled while a completed read waits to be collected. It changes when a driver kept a
+    // cancelled read: ask again after each open.
+    HANDLE readEvent() const { return read_->overlapped.hEvent; }
+    // Appends the bytes of the completed reads to `out` and leaves a new read pending. Never
     // waits. false when the device failed (a removed adapter): close the port then.
     bool collect(std::string& out);
-    // Drops what the driver holds and what the pending read has got so far.
-    void discardInput();
+    // Drops what the driver holds and what the pending read has got so far. false when the
+    // device failed (no new read would start): close the port then.
+    bool discardInput();
 
     // The system's error code of the last failure.
     DWORD lastError() const { return error_; }
 
 private:
-    bool startRead(DWORD bytes);
-    void stopRead();
+    // What a read owns until the system lets go of it: the OVERLAPPED, its event and the buffer.
+    struct ReadState
+    {
+        ReadState();
+        ~ReadState();
+        OVERLAPPED overlapped{};
+        char buffer[4096];
+    };
+
+    bool startRead(std::size_t bytes) override;
+    bool waitRead(unsigned ms) override;
+    bool readResult(std::size_t& got) override;
+    const char* readBuffer() const override { return read_->buffer; }
+    std::size_t readBufferSize() const override { return sizeof read_->buffer; }
+    bool clearErrors(std::size_t& waiting) override;
+    void cancelRead() override;
+    std::uint64_t nowMs() override;
+
+    // Stops the pending read; a read the driver keeps takes its state along.
+    bool stopRead();
     bool fail();
 
     int port_ = 0;
     HANDLE handle_ = INVALID_HANDLE_VALUE;
-    OVERLAPPED overlapped_{};
-    bool pending_ = false;
+    std::unique_ptr<ReadState> read_;
+    OverlappedReader reader_{*this};
     DWORD error_ = 0;
-    char buffer_[4096];
 };
 
 } // namespace pelmora

@@ -71,12 +71,24 @@ CsvFileResult writeNewCsvFile(const QString& folder, const QString& stem, const 
         if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
             if (nameTaken(path))
                 continue;
+            // A folder that looks writable and still refuses is guarded by the system (on
+            // Windows, Controlled Folder Access keeps unknown programs out of the desktop and
+            // the documents); say so, and what else can be done.
             const QString where =
-                tr("フォルダー「%1」にファイル「%2」を作れません。")
+                tr("フォルダー「%1」がファイル「%2」の作成を拒否しました。")
                     .arg(QDir::toNativeSeparators(folder), QFileInfo(path).fileName());
-            return {path, QFileInfo(folder).isWritable()
-                              ? where
-                              : where + tr("このフォルダーに書き込む権限がありません。")};
+            const QString why = QFileInfo(folder).isWritable()
+                                    ? tr("セキュリティ ソフトや Windows "
+                                         "セキュリティの「コントロールされたフォルダー "
+                                         "アクセス」が保護している可能性があります。Pelmora.exe "
+                                         "を許可してもらうか、")
+                                    : tr("このフォルダーは読み取り専用か、書き込む権限がありません"
+                                         "。書き込めるように"
+                                         "してもらうか、");
+            return {path,
+                    where + QLatin1Char('\n') + why +
+                        tr("測定結果の画面に表示された値を書き写してください。画面を閉じなければ、"
+                           "もう一度保存できます。")};
         }
         bool written = file.write(*bytes) == bytes->size() && file.flush();
         file.close();

@@ -46,3 +46,7 @@ if(CMAKE_SIZEOF_VOID_P EQUAL 4)
   # The plain names of quorvel.def stand for the stdcall symbols name@bytes.
   target_link_options(quorvel PRIVATE "LINKER:--enable-stdcall-fixup")
 endif()
+# Any COM client loads it, from any folder: the C++ runtime and the thread library of whatever
+# compilers built it go inside, never beside it (another program's DLLs of the same names, or
+# none at all, would be found instead).
+target_link_options(quorvel PRIVATE -static)

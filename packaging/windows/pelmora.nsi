@@ -7,6 +7,8 @@
 ; Installs under Program Files\Pelmora, registers quorvel.dll machine-wide, adds the Start-menu
 ; entry, the desktop shortcut and the entry in "Apps & features"; the uninstaller removes exactly
 ; what was installed and nothing the user made. /S installs and uninstalls silently.
+; The finish page offers no "run" box: the program would start with this setup's administrator
+; token (its CSV files on the administrator's desktop). The teacher starts it from the shortcut.
 
 Unicode true
 Target amd64-unicode
@@ -38,7 +40,6 @@ VIAddVersionKey /LANG=1041 "LegalCopyright" "Pelmora Teaching Materials Project"
 !define MUI_ICON "${__FILEDIR__}\pelmora.ico"
 !define MUI_UNICON "${__FILEDIR__}\pelmora.ico"
 !define MUI_ABORTWARNING
-!define MUI_FINISHPAGE_RUN "$INSTDIR\Pelmora.exe"
 
 !insertmacro MUI_PAGE_WELCOME
 !insertmacro MUI_PAGE_DIRECTORY
@@ -68,6 +69,39 @@ LangString OldRemovalFailed ${LANG_ENGLISH} "The earlier Pelmora could not be re
   !include "${REMOVE_NSH}"
   Delete "$INSTDIR\${UNINSTALLER}"
   RMDir "$INSTDIR"
+!macroend
+
+; Calls the component's DllRegisterServer (REGISTER) or DllUnregisterServer with
+; HKEY_CLASSES_ROOT standing for one hive's Software\Classes (HKLM or HKCU). Left alone,
+; HKEY_CLASSES_ROOT writes go to the user's classes wherever the key exists there already: an
+; administrator's per-user registration from an earlier run would take the machine's place.
+; Sets the error flag when the hive cannot be opened or the call fails.
+!macro CallComponentIn HIVE REGISTER
+  !if "${HIVE}" == "HKLM"
+    !define /redef CLASSES_ROOT_OF 0x80000002
+  !else
+    !define /redef CLASSES_ROOT_OF 0x80000001
+  !endif
+  ClearErrors
+  ; KEY_ALL_ACCESS
+  System::Call 'advapi32::RegCreateKeyExW(p ${CLASSES_ROOT_OF}, w "Software\Classes", i 0, p 0, i 0, i 0xF003F, p 0, *p .r8, p 0) i .r9'
+  ${If} $9 <> 0
+    SetErrors
+  ${Else}
+    System::Call 'advapi32::RegOverridePredefKey(p 0x80000000, p r8) i .r9'
+    ${If} $9 <> 0
+      SetErrors
+    ${Else}
+      !if "${REGISTER}" == "register"
+        RegDLL "$INSTDIR\quorvel.dll"
+      !else
+        UnRegDLL "$INSTDIR\quorvel.dll"
+      !endif
+      ; Whatever the call did, HKEY_CLASSES_ROOT is itself again; the error flag stays.
+      System::Call 'advapi32::RegOverridePredefKey(p 0x80000000, p 0)'
+    ${EndIf}
+    System::Call 'advapi32::RegCloseKey(p r8)'
+  ${EndIf}
 !macroend
 
 ; A running Pelmora.exe cannot be opened for writing: wait for the user to close it. Silent
@@ -129,10 +163,12 @@ Section "Pelmora" SecMain
   SetOutPath "$INSTDIR"
   WriteUninstaller "$INSTDIR\${UNINSTALLER}"
 
-  ; The component's own DllRegisterServer, as regsvr32 calls it. A program without its
-  ; component cannot read a meter, so a failure undoes the installation.
-  ClearErrors
-  RegDLL "$INSTDIR\quorvel.dll"
+  ; The component's own DllRegisterServer, as regsvr32 calls it, into the machine's classes. A
+  ; per-user registration of the installing administrator (Pelmora registers itself so when it
+  ; is started before setup ran) would hide it from that administrator: it goes first. A
+  ; program without its component cannot read a meter, so a failure undoes the installation.
+  !insertmacro CallComponentIn HKCU unregister
+  !insertmacro CallComponentIn HKLM register
   ${If} ${Errors}
     DetailPrint "$(RegisterFailed)"
     SetOutPath "$TEMP" ; a folder that is the current directory cannot be removed
@@ -167,7 +203,8 @@ Section "Uninstall"
   !insertmacro WaitUntilClosed
   ; Unregistering removes the component's keys; a component already gone is no reason to keep
   ; the rest, so a failure here does not stop the removal.
-  UnRegDLL "$INSTDIR\quorvel.dll"
+  !insertmacro CallComponentIn HKLM unregister
+  !insertmacro CallComponentIn HKCU unregister
   Delete "$SMPROGRAMS\${PRODUCT}.lnk"
   Delete "$DESKTOP\${PRODUCT}.lnk"
   !insertmacro RemoveInstalledFiles

@@ -284,9 +284,10 @@ TEST_F(PortSetupFlowTest, ALostMeterIsReportedOnceAndItsPortCanBeOpenedAgain)
     ASSERT_TRUE(meter2_->portOpen());
     dialogs_.clear();
 
-    // Meter 2 is pulled.
+    // Meter 2 is pulled, and stays away longer than the control looks for it.
     meters_[1]->unplug();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !dialogs_.shown().empty(); }, 2000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !dialogs_.shown().empty(); },
+                                BufferedCommControl::ReopenWindowMs + 2000));
     settle(300);
     ASSERT_EQ(dialogs_.shown().size(), 1U);
     const ShownBox& box = dialogs_.shown()[0];

@@ -2,7 +2,9 @@
 #include "pty_fixture.h"
 #include "serial/serial_comm_control.h"
 
+#include <QElapsedTimer>
 #include <QSignalSpy>
+#include <QTimer>
 #include <functional>
 #include <unistd.h>
 #include <vector>
@@ -209,9 +211,13 @@ TEST_F(SerialCommControlTest, AVanishedDeviceClosesThePortAndIsReportedOnce)
     record(c, r);
     QSignalSpy lost(&c, &CommControl::connectionLost);
 
+    QElapsedTimer sinceUnplug;
+    sinceUnplug.start();
     meter->unplug();
-    ASSERT_TRUE(lost.wait(2000));
-    settle(300);
+    ASSERT_TRUE(lost.wait(BufferedCommControl::ReopenWindowMs + 2000));
+    // Only once the adapter has had its few seconds to come back.
+    EXPECT_GE(sinceUnplug.elapsed(), BufferedCommControl::ReopenWindowMs);
+    settle(600);
     EXPECT_EQ(lost.count(), 1);
     EXPECT_FALSE(c.portOpen());
     EXPECT_TRUE(r.events.empty());
@@ -249,6 +255,69 @@ TEST_F(SerialCommControlTest, ADeviceThatIsThereAgainIsReopenedWithoutAReport)
     send(*second, bytes(14));
     ASSERT_TRUE(waitFor([&] { return r.reads.size() == 1; }));
     EXPECT_EQ(r.reads[0], bytes(14));
+}
+
+TEST_F(SerialCommControlTest, AnAdapterPluggedBackWithinTheWindowIsReopenedWithoutAReport)
+{
+    for (const int backAfterMs : {500, 2500}) {
+        SCOPED_TRACE(backAfterMs);
+        auto meter = plug(1);
+        SerialCommControl c;
+        openOn(c, 1);
+        QSignalSpy lost(&c, &CommControl::connectionLost);
+        Recorder r;
+        r.onEvent = [&] { r.reads.push_back(c.input()); };
+        record(c, r);
+
+        meter->unplug();
+        QTimer::singleShot(backAfterMs, &c, [&] { meter = plug(1); });
+        ASSERT_TRUE(waitFor([&] { return c.portOpen() && meter->plugged(); },
+                            backAfterMs + BufferedCommControl::ReopenWindowMs));
+        send(*meter, bytes(14));
+        ASSERT_TRUE(waitFor([&] { return r.reads.size() == 1; }));
+        EXPECT_EQ(r.reads[0], bytes(14));
+        settle(BufferedCommControl::ReopenWindowMs - backAfterMs + 300);
+        EXPECT_EQ(lost.count(), 0);
+        EXPECT_TRUE(c.portOpen());
+    }
+}
+
+TEST_F(SerialCommControlTest, AnAdapterAwayLongerThanTheWindowIsReportedOnce)
+{
+    auto meter = plug(1);
+    SerialCommControl c;
+    openOn(c, 1);
+    QSignalSpy lost(&c, &CommControl::connectionLost);
+
+    meter->unplug();
+    ASSERT_TRUE(lost.wait(BufferedCommControl::ReopenWindowMs + 2000));
+    EXPECT_TRUE(lost.at(0).at(0).toString().endsWith(QStringLiteral("): 装置が見つかりません。")));
+    // Back at ten seconds: the port stays closed until it is opened again, and says nothing.
+    settle(10000 - BufferedCommControl::ReopenWindowMs);
+    meter = plug(1);
+    settle(600);
+    EXPECT_EQ(lost.count(), 1);
+    EXPECT_FALSE(c.portOpen());
+}
+
+TEST_F(SerialCommControlTest, OpeningThePortAgainEndsTheLookingWithoutAReport)
+{
+    auto meter = plug(1);
+    SerialCommControl c;
+    openOn(c, 1);
+    QSignalSpy lost(&c, &CommControl::connectionLost);
+
+    meter->unplug();
+    settle(300);
+    EXPECT_FALSE(c.portOpen());
+    auto other = plug(2);
+    ASSERT_TRUE(c.setCommPort(2).ok);
+    ASSERT_TRUE(c.setPortOpen(true).ok);
+    meter = plug(1);
+    settle(BufferedCommControl::ReopenWindowMs + 300);
+    EXPECT_EQ(lost.count(), 0);
+    EXPECT_TRUE(c.portOpen());
+    EXPECT_EQ(c.commPort(), 2);
 }
 
 TEST_F(SerialCommControlTest, OpenFailuresNameThePortAndTheDevice)

@@ -1,10 +1,12 @@
 // The Windows serial control against COM ports fed by meter-sim, under Wine: run by
 // tests/windows/wine_program_test.sh, which says through the environment which port streams
-// frames of which value, which one vanishes (and comes back) a few seconds after the start,
-// and which one has nothing behind it.
+// frames of which value, which ones vanish a few seconds after the start (one coming back within
+// a second, one after ten), and which one has nothing behind it.
 #include "quorvel/frame_encoder.h"
 #include "serial/win32_comm_control.h"
 
+#include <QElapsedTimer>
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTest>
 #include <functional>
@@ -27,6 +29,7 @@ protected:
         streaming = portFromEnvironment("PELMORA_TEST_STREAMING_PORT");
         vanishing = portFromEnvironment("PELMORA_TEST_VANISHING_PORT");
         absent = portFromEnvironment("PELMORA_TEST_ABSENT_PORT");
+        gone = portFromEnvironment("PELMORA_TEST_GONE_PORT");
         if (streaming == 0 || vanishing == 0 || absent == 0)
             GTEST_SKIP() << "needs the meter ports of wine_program_test.sh";
     }
@@ -58,7 +61,8 @@ protected:
     }
 
     int streaming = 0;
-    int vanishing = 0;
+    int vanishing = 0; // back a second after it went
+    int gone = 0;      // back only after ten seconds
     int absent = 0;
 };
 
@@ -120,7 +124,13 @@ TEST_F(Win32CommControlTest, OpenFailuresNameThePortInJapanese)
     ASSERT_TRUE(c.setCommPort(absent).ok);
     CommResult r = c.setPortOpen(true);
     EXPECT_FALSE(r.ok);
-    EXPECT_EQ(r.description, QStringLiteral("COM%1: 装置が見つかりません。").arg(absent));
+    // Without a device the name does not open, or (Wine's link to nothing) it opens without a
+    // line state and the driver's error code is told.
+    const QRegularExpression absentText(
+        QStringLiteral(
+            "^COM%1: (装置が見つかりません|ポートを開けません\\(エラー [1-9][0-9]*\\))。$")
+            .arg(absent));
+    EXPECT_TRUE(absentText.match(r.description).hasMatch()) << r.description.toStdString();
     EXPECT_FALSE(c.portOpen());
 
     Win32CommControl first;
@@ -149,32 +159,55 @@ TEST_F(Win32CommControlTest, OpenFailuresNameThePortInJapanese)
     }
 }
 
-TEST_F(Win32CommControlTest, AVanishedDeviceClosesThePortIsReportedOnceAndCanBeOpenedAgain)
+TEST_F(Win32CommControlTest, AnAdapterBackSoonIsTakenUpSilentlyOneAwayLongIsReportedOnce)
 {
-    Win32CommControl c;
-    const CommResult opened = openOn(c, vanishing);
+    if (gone == 0)
+        GTEST_SKIP() << "needs the port of wine_program_test.sh that stays away";
+    // meter-sim pulls both a few seconds after its start; the one comes back a second later,
+    // the other ten seconds later.
+    Win32CommControl back;
+    Win32CommControl away;
+    CommResult opened = openOn(back, vanishing);
     ASSERT_TRUE(opened.ok) << opened.description.toStdString();
-    int events = 0;
-    QObject::connect(&c, &CommControl::comm, &c, [&] {
-        ++events;
-        c.input();
+    opened = openOn(away, gone);
+    ASSERT_TRUE(opened.ok) << opened.description.toStdString();
+    int backEvents = 0;
+    int awayEvents = 0;
+    QObject::connect(&back, &CommControl::comm, &back, [&] {
+        ++backEvents;
+        back.input();
     });
-    QSignalSpy lost(&c, &CommControl::connectionLost);
+    QObject::connect(&away, &CommControl::comm, &away, [&] {
+        ++awayEvents;
+        away.input();
+    });
+    QSignalSpy backLost(&back, &CommControl::connectionLost);
+    QSignalSpy awayLost(&away, &CommControl::connectionLost);
 
-    // meter-sim pulls it a few seconds after its start and plugs it in again a second later.
-    ASSERT_TRUE(lost.wait(15000));
-    EXPECT_GT(events, 0) << "it streamed before it went";
-    EXPECT_FALSE(c.portOpen());
-    QTest::qWait(300);
-    EXPECT_EQ(lost.count(), 1);
-    EXPECT_EQ(lost.at(0).at(0).toString(),
-              QStringLiteral("COM%1: 装置が見つかりません。").arg(vanishing));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !back.portOpen(); }, 15000)) << "never pulled";
+    EXPECT_GT(backEvents, 0) << "it streamed before it went";
+    QElapsedTimer gap;
+    gap.start();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return back.portOpen(); }, 5000)) << "not taken up again";
+    const int before = backEvents;
+    EXPECT_TRUE(QTest::qWaitFor([&] { return backEvents > before + 3; }, 3000));
+
+    ASSERT_TRUE(awayLost.wait(10000));
+    EXPECT_GE(gap.elapsed(), Win32CommControl::ReopenWindowMs - 500);
+    EXPECT_GT(awayEvents, 0);
+    EXPECT_FALSE(away.portOpen());
+    QTest::qWait(600);
+    EXPECT_EQ(awayLost.count(), 1);
+    EXPECT_EQ(awayLost.at(0).at(0).toString(),
+              QStringLiteral("COM%1: 装置が見つかりません。").arg(gone));
+    EXPECT_EQ(backLost.count(), 0);
+    EXPECT_TRUE(back.portOpen());
 
     // The user opens it again once the meter is back; it reads as before.
-    ASSERT_TRUE(QTest::qWaitFor([&] { return c.setPortOpen(true).ok; }, 5000));
-    const int before = events;
-    EXPECT_TRUE(QTest::qWaitFor([&] { return events > before + 3; }, 3000));
-    EXPECT_EQ(lost.count(), 1);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return away.setPortOpen(true).ok; }, 12000));
+    const int awayBefore = awayEvents;
+    EXPECT_TRUE(QTest::qWaitFor([&] { return awayEvents > awayBefore + 3; }, 3000));
+    EXPECT_EQ(awayLost.count(), 1);
 }
 
 } // namespace

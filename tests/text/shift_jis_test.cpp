@@ -83,5 +83,21 @@ TEST(CsvFile, LinesAreWrittenInShiftJisWithCrLfAndRefusalsNameTheCharacter)
     EXPECT_EQ(QDir(desktop.path()).entryList(QDir::Files).size(), 1) << "nothing left behind";
 }
 
+#ifndef _WIN32
+TEST(CsvFile, AFolderThatRefusesTheFileSaysSoAndWhatElseCanBeDone)
+{
+    // A folder that every check calls writable and that still takes no new file, even from an
+    // administrator: what a guarded desktop looks like to the program.
+    const CsvFileResult refused =
+        writeNewCsvFile(QStringLiteral("/proc"), QStringLiteral("Sample_1"), {QStringLiteral("1")});
+    EXPECT_FALSE(refused.ok());
+    EXPECT_TRUE(refused.error.startsWith(
+        QStringLiteral("フォルダー「/proc」がファイル「Sample_1.csv」の作成を拒否しました。")))
+        << refused.error.toStdString();
+    EXPECT_TRUE(refused.error.contains(QStringLiteral("もう一度保存できます")))
+        << refused.error.toStdString();
+}
+#endif
+
 } // namespace
 } // namespace pelmora

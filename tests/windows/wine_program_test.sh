@@ -1,16 +1,18 @@
 #!/usr/bin/env bash
 # Pelmora for Windows (build/windows) under Wine, in a prefix of its own, on meters of meter-sim
-# linked as COM1 and COM2 of that prefix:
+# linked as COM1 to COM4 of that prefix:
 #  - the Windows serial control's tests (win32_serial_tests.exe) on a streaming port, a port
-#    that vanishes and comes back, and a port with nothing behind it;
+#    that vanishes and comes back a second later, one that stays away ten seconds, and a port
+#    with nothing behind it;
 #  - one user's session with the real main window (pelmora-run-driver.exe beside Pelmora.exe in
-#    a copy of the dist folder): first start registers quorvel.dll, the port prompts are answered
+#    a copy of the dist folder): first start registers quorvel.dll (in the machine's classes, as
+#    Wine reads no per-user classes), the port prompts are answered
 #    1 and 2, both values, the power and the energy appear, a 5-second run is saved; the same
 #    session of the Linux build on the same meters must show the same and save the same bytes.
 #
 #   wine_program_test.sh WINDOWS_BUILD METER_SIM LINUX_RUN_DRIVER
 #
-# Exits 77 (skipped) when Wine or the Windows build is missing.
+# Exits 77 (skipped) when Wine or the Windows build is missing (wine_test_lib.sh).
 set -euo pipefail
 
 windows_build=$1 meter_sim=$2 linux_driver=$3
@@ -18,20 +20,13 @@ dist=$windows_build/dist
 driver_exe=$windows_build/tools/soak-driver/pelmora-run-driver.exe
 serial_tests=$windows_build/tests/serial/win32_serial_tests.exe
 
-if ! command -v wine >/dev/null || ! command -v wineserver >/dev/null; then
-  echo "SKIP: Wine is not installed (scripts/test installs it)"
-  exit 77
-fi
-for f in "$dist/Pelmora.exe" "$driver_exe"; do
-  if [ ! -f "$f" ]; then
-    echo "SKIP: $f is not built (scripts/test builds the windows preset and its dist folder)"
-    exit 77
-  fi
-done
+# shellcheck source-path=SCRIPTDIR source=wine_test_lib.sh
+source "$(dirname "$0")/wine_test_lib.sh"
+need_wine
+need_built "scripts/test builds the windows preset and its dist folder" "$dist/Pelmora.exe" "$driver_exe"
 
-work=$(mktemp -d)
-export WINEPREFIX=$work/prefix WINEARCH=win64 WINEDEBUG=-all
-export WINEDLLOVERRIDES="mscoree=;mshtml="
+wine_scratch
+export WINEARCH=win64 WINEDLLOVERRIDES="mscoree=;mshtml="
 sim_pid=
 stop_meters() {
   if [ -n "$sim_pid" ]; then
@@ -40,20 +35,9 @@ stop_meters() {
   fi
   sim_pid=
 }
-cleanup() {
+# shellcheck disable=SC2317 # run at exit by wine_test_lib.sh
+on_exit() {
   stop_meters
-  wineserver -k >/dev/null 2>&1 || true
-  rm -rf "$work"
-}
-trap cleanup EXIT
-
-failures=0
-fail() {
-  echo "FAIL: $*"
-  failures=$((failures + 1))
-}
-pass() {
-  echo "ok: $*"
 }
 
 # meter-sim with the given meters, links in $work/ports; waits until every link is there.
@@ -77,11 +61,11 @@ start_meters() {
 # Wine reads its COM ports from the registry when it starts: COMn leads to the link meter-sim
 # keeps for port n (a link to a link, so a meter that is plugged in again is found again).
 wineboot -i >"$work/wineboot.log" 2>&1 || { cat "$work/wineboot.log"; fail "wineboot"; exit 1; }
-for n in 1 2 3; do
+for n in 1 2 3 4; do
   wine reg add 'HKLM\Software\Wine\Ports' /v "COM$n" /d "$work/ports/COM$n" /f >/dev/null 2>&1
 done
 wineserver -w
-pass "fresh Wine prefix with COM1 to COM3 on meter-sim's links"
+pass "fresh Wine prefix with COM1 to COM4 on meter-sim's links"
 
 # The test programs run from a copy of the dist folder, with what only they need added.
 mkdir -p "$work/app" "$work/out-windows" "$work/out-linux"
@@ -103,9 +87,10 @@ fi
 # --- the serial control ---
 if [ -f "$serial_tests" ]; then
   start_meters --meter 1 --function DCV --constant 5.02 \
-               --meter 2 --function DCV --constant 1.5 --unplug-after 6 --replug-after 1
+               --meter 2 --function DCV --constant 1.5 --unplug-after 6 --replug-after 1 \
+               --meter 4 --function DCV --constant 2.5 --unplug-after 6 --replug-after 10
   if PELMORA_TEST_STREAMING_PORT=1 PELMORA_TEST_STREAMING_VOLTS=5.02 PELMORA_TEST_VANISHING_PORT=2 \
-     PELMORA_TEST_ABSENT_PORT=3 "${run_windows[@]}" "$work/app/win32_serial_tests.exe" \
+     PELMORA_TEST_ABSENT_PORT=3 PELMORA_TEST_GONE_PORT=4 "${run_windows[@]}" "$work/app/win32_serial_tests.exe" \
        >"$work/serial.out" 2>"$work/serial.err"; then
     pass "serial control: $(tr -d '\r' <"$work/serial.out" | grep -E '^\[  PASSED  \]')"
   else
@@ -126,10 +111,13 @@ else
   tr -d '\r' <"$work/windows.err" | grep -v '^[0-9a-f]*:\(fixme\|err\):' | tail -20
   fail "the session of the Windows build"
 fi
-if wine reg query 'HKCU\Software\Classes\Quorvel.FtClass1\Clsid' >/dev/null 2>&1; then
-  pass "first start registered quorvel.dll for the user"
+# Wine's class lookups do not read the user's classes: the per-user registration of the first
+# start cannot create the object there, so it is taken back and the machine's classes hold it.
+if wine reg query 'HKLM\Software\Classes\Quorvel.FtClass1\Clsid' >/dev/null 2>&1 &&
+  ! wine reg query 'HKCU\Software\Classes\Quorvel.FtClass1' >/dev/null 2>&1; then
+  pass "first start registered quorvel.dll in the machine's classes, no per-user keys left"
 else
-  fail "no per-user registration of Quorvel.FtClass1"
+  fail "Quorvel.FtClass1 not in HKLM\Software\Classes alone"
 fi
 
 export QT_QPA_PLATFORM=offscreen PELMORA_PORT_DIR=$work/ports PELMORA_REGISTRY=$work/linux-registry \
@@ -158,8 +146,4 @@ else
   fail "the CSV files differ: '$win_csv' and '$linux_csv'"
 fi
 
-if [ "$failures" -ne 0 ]; then
-  echo "$failures check(s) failed"
-  exit 1
-fi
-echo "all checks passed"
+finish

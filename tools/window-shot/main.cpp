@@ -1,11 +1,17 @@
 // Renders the main window as it stands after start-up, the title splash, and the first port
 // prompt as it offers the meters found, to PNG files:
 //   pelmora-window-shot OUTPUT_DIR
+// or the main, result and per-second windows as they fit a screen whose available area is
+// WIDTHxHEIGHT physical pixels (QT_SCALE_FACTOR gives the scaling), to fit-<W>x<H>-<percent>-*.png:
+//   pelmora-window-shot OUTPUT_DIR WIDTHxHEIGHT
 // Runs headless (offscreen unless another platform is asked for).
 #include "acquisition/meter_finder.h"
 #include "acquisition/port_setup_flow.h"
 #include "main_window/measure_controller.h"
+#include "main_window/measure_window.h"
 #include "main_window/title_window.h"
+#include "measurement/result_form.h"
+#include "measurement/second_form.h"
 #include "platform/qt_dialogs.h"
 #include "platform/window_placement.h"
 #include "serial/comm_control_factory.h"
@@ -15,6 +21,7 @@
 #include <QPixmap>
 #include <QTimer>
 #include <cstdio>
+#include <utility>
 
 namespace {
 
@@ -54,6 +61,30 @@ bool save(QWidget& widget, const QString& path)
     return true;
 }
 
+// The three windows as they fit an area of `physical` pixels at the application's scaling.
+bool saveFitted(const QDir& out, const QSize& physical)
+{
+    const qreal scale = qApp->devicePixelRatio();
+    const QRect area(QPoint(), (QSizeF(physical) / scale).toSize());
+    const QString stem = QStringLiteral("fit-%1x%2-%3-")
+                             .arg(physical.width())
+                             .arg(physical.height())
+                             .arg(qRound(scale * 100));
+    pelmora::MeasureWindow main;
+    pelmora::ResultForm result;
+    pelmora::SecondForm second;
+    bool ok = true;
+    for (const auto& [window, name] : {std::pair<QWidget*, const char*>{&main, "main"},
+                                       {&result, "result"},
+                                       {&second, "per-second"}}) {
+        pelmora::fitIntoArea(*window, area);
+        window->show();
+        ok = save(*window, out.filePath(stem + QLatin1String(name) + QStringLiteral(".png"))) && ok;
+        window->hide();
+    }
+    return ok;
+}
+
 } // namespace
 
 int main(int argc, char* argv[])
@@ -61,12 +92,21 @@ int main(int argc, char* argv[])
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: pelmora-window-shot OUTPUT_DIR\n");
+    if (argc != 2 && argc != 3) {
+        std::fprintf(stderr, "usage: pelmora-window-shot OUTPUT_DIR [WIDTHxHEIGHT]\n");
         return 2;
     }
     pelmora::useJapaneseInterfaceFont();
     const QDir out(QString::fromLocal8Bit(argv[1]));
+    if (argc == 3) {
+        const QStringList size = QString::fromLocal8Bit(argv[2]).split(QLatin1Char('x'));
+        const QSize physical = size.size() == 2 ? QSize(size[0].toInt(), size[1].toInt()) : QSize();
+        if (physical.isEmpty()) {
+            std::fprintf(stderr, "not a size: %s\n", argv[2]);
+            return 2;
+        }
+        return saveFitted(out, physical) ? 0 : 1;
+    }
 
     pelmora::TitleWindow title;
     title.show();

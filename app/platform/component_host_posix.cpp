@@ -1,6 +1,6 @@
-#include "acquisition/component_host.h"
 #include "com/creation.h"
 #include "com/self_registration.h"
+#include "platform/component_host.h"
 
 namespace pelmora {
 
