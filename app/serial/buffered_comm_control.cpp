@@ -55,6 +55,28 @@ BufferedCommControl::BufferedCommControl(QObject* parent)
                                *this, [this] { pull(); }, [this] { return portOpen(); })
 {}
 
+void BufferedCommControl::setHandshaking(Handshaking mode)
+{
+    handshaking_ = mode;
+    if (portOpen())
+        applyLine(LinePart::Handshaking);
+}
+
+CommResult BufferedCommControl::setSettings(const SerialSettings& settings)
+{
+    settings_ = settings;
+    if (portOpen() && !applyLine(LinePart::Settings))
+        return CommResult::failure(Texts::settingsRefused(portLabel(), settings_));
+    return CommResult::success();
+}
+
+void BufferedCommControl::setRTSEnable(bool on)
+{
+    rtsEnable_ = on;
+    if (portOpen())
+        applyLine(LinePart::Rts);
+}
+
 CommResult BufferedCommControl::setCommPort(int port)
 {
     if (portOpen())

@@ -1,6 +1,7 @@
 // What every serial control over a real port shares, whatever the port: the receive queue and
-// its one event per threshold, the port number and the open/close rules around it, and what a
-// vanished device does (the port closes, one reopen is tried, then connectionLost once).
+// its one event per threshold, the line settings (kept while closed, applied on open and at once
+// while open), the port number and the open/close rules around it, and what a vanished device
+// does (the port closes, one reopen is tried, then connectionLost once).
 #pragma once
 
 #include "serial/comm_control.h"
@@ -23,6 +24,9 @@ public:
     // Input delivers the bytes as received in either mode: the program reads nothing but bytes.
     void setInputMode(InputMode) override {}
     void setNullDiscard(bool on) override { queue_.setNullDiscard(on); }
+    void setHandshaking(Handshaking mode) final;
+    CommResult setSettings(const SerialSettings& settings) final;
+    void setRTSEnable(bool on) final;
     CommEvent commEvent() const override { return queue_.commEvent(); }
     QByteArray input() override { return queue_.take(); }
     CommResult setCommPort(int port) override;
@@ -50,6 +54,9 @@ protected:
         static QString stoppedWorking(const QString& port);
     };
 
+    // The part of the line settings that changed while the port is open.
+    enum class LinePart { Settings, Handshaking, Rts };
+
     // Hands whatever the port has delivered meanwhile to received().
     virtual void pull() = 0;
     // Opens the device of port commPort(); called only while closed.
@@ -60,6 +67,13 @@ protected:
     // How failure descriptions name the port: "COM1 (/dev/ttyUSB0)" of the open device on
     // Linux, "COM1" on Windows.
     virtual QString portLabel() const = 0;
+    // Puts a change to the line settings into effect on the open port; false when the device
+    // refuses it.
+    virtual bool applyLine(LinePart changed) = 0;
+
+    const SerialSettings& settings() const { return settings_; }
+    Handshaking handshaking() const { return handshaking_; }
+    bool rtsEnable() const { return rtsEnable_; }
 
     CommReceiveQueue& queue() { return queue_; }
     void received(QByteArray bytes);
@@ -72,6 +86,9 @@ private:
     void recover(bool giveUp);
 
     CommReceiveQueue queue_;
+    SerialSettings settings_;
+    Handshaking handshaking_ = Handshaking::None;
+    bool rtsEnable_ = false;
     int commPort_ = 1;
     bool recovering_ = false;
     bool reopenedUnproven_ = false; // reopened after a loss and nothing received since

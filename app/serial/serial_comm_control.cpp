@@ -64,26 +64,19 @@ SerialCommControl::~SerialCommControl()
     closeDevice();
 }
 
-void SerialCommControl::setHandshaking(Handshaking mode)
+bool SerialCommControl::applyLine(LinePart changed)
 {
-    handshaking_ = mode;
-    if (port_.isOpen())
+    switch (changed) {
+    case LinePart::Settings:
+        return applySettings();
+    case LinePart::Handshaking:
         applyFlowControl();
-}
-
-CommResult SerialCommControl::setSettings(const SerialSettings& settings)
-{
-    settings_ = settings;
-    if (port_.isOpen() && !applySettings())
-        return CommResult::failure(Texts::settingsRefused(portLabel(), settings));
-    return CommResult::success();
-}
-
-void SerialCommControl::setRTSEnable(bool on)
-{
-    rtsEnable_ = on;
-    if (port_.isOpen())
+        break;
+    case LinePart::Rts:
         applyRts();
+        break;
+    }
+    return true;
 }
 
 CommResult SerialCommControl::openPort()
@@ -159,14 +152,15 @@ void SerialCommControl::closeDevice()
 
 bool SerialCommControl::applySettings()
 {
-    return port_.setBaudRate(settings_.baudRate) && port_.setParity(parityOf(settings_.parity)) &&
-           port_.setDataBits(static_cast<QSerialPort::DataBits>(settings_.dataBits)) &&
-           port_.setStopBits(stopBitsOf(settings_.stopBits));
+    const SerialSettings& line = settings();
+    return port_.setBaudRate(line.baudRate) && port_.setParity(parityOf(line.parity)) &&
+           port_.setDataBits(static_cast<QSerialPort::DataBits>(line.dataBits)) &&
+           port_.setStopBits(stopBitsOf(line.stopBits));
 }
 
 void SerialCommControl::applyFlowControl()
 {
-    switch (handshaking_) {
+    switch (handshaking()) {
     case Handshaking::XonXoff:
         port_.setFlowControl(QSerialPort::SoftwareControl);
         break;
@@ -184,7 +178,7 @@ void SerialCommControl::applyRts()
 {
     // Under hardware flow control the driver owns the RTS line.
     if (port_.flowControl() != QSerialPort::HardwareControl)
-        port_.setRequestToSend(rtsEnable_);
+        port_.setRequestToSend(rtsEnable());
 }
 
 void SerialCommControl::pull()

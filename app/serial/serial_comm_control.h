@@ -19,9 +19,6 @@ public:
     explicit SerialCommControl(QObject* parent = nullptr);
     ~SerialCommControl() override;
 
-    void setHandshaking(Handshaking mode) override;
-    CommResult setSettings(const SerialSettings& settings) override;
-    void setRTSEnable(bool on) override;
     bool portOpen() const override;
     void setInBufferCount(int count) override;
 
@@ -31,6 +28,7 @@ private:
     CommResult reopen() override;
     void closeDevice() override;
     QString portLabel() const override { return label_; }
+    bool applyLine(LinePart changed) override;
 
     void onErrorOccurred(QSerialPort::SerialPortError error);
     CommResult openDevice(int port, const std::string& entry);
@@ -39,10 +37,6 @@ private:
     void applyRts();
 
     QSerialPort port_;
-
-    Handshaking handshaking_ = Handshaking::None;
-    SerialSettings settings_;
-    bool rtsEnable_ = false;
 
     QString openPath_;  // canonical device path while open
     std::string entry_; // the entry the port number resolved to when it was opened

@@ -16,26 +16,10 @@ Win32CommControl::~Win32CommControl()
     closeDevice();
 }
 
-void Win32CommControl::setHandshaking(Handshaking mode)
+bool Win32CommControl::applyLine(LinePart)
 {
-    handshaking_ = mode;
-    if (port_.isOpen())
-        port_.configure(settings_, handshaking_, rtsEnable_);
-}
-
-CommResult Win32CommControl::setSettings(const SerialSettings& settings)
-{
-    settings_ = settings;
-    if (port_.isOpen() && !port_.configure(settings_, handshaking_, rtsEnable_))
-        return CommResult::failure(Texts::settingsRefused(portLabel(), settings_));
-    return CommResult::success();
-}
-
-void Win32CommControl::setRTSEnable(bool on)
-{
-    rtsEnable_ = on;
-    if (port_.isOpen())
-        port_.configure(settings_, handshaking_, rtsEnable_);
+    // The device control block is written whole, whichever part changed.
+    return port_.configure(settings(), handshaking(), rtsEnable());
 }
 
 void Win32CommControl::setInBufferCount(int count)
@@ -49,7 +33,7 @@ void Win32CommControl::setInBufferCount(int count)
 
 CommResult Win32CommControl::openPort()
 {
-    switch (port_.open(commPort(), settings_, handshaking_, rtsEnable_)) {
+    switch (port_.open(commPort(), settings(), handshaking(), rtsEnable())) {
     case Win32SerialPort::OpenError::None:
         break;
     case Win32SerialPort::OpenError::NotFound:
@@ -59,7 +43,7 @@ CommResult Win32CommControl::openPort()
     case Win32SerialPort::OpenError::OpenHere:
         return CommResult::failure(Texts::inUseHere(portLabel()));
     case Win32SerialPort::OpenError::Settings:
-        return CommResult::failure(Texts::settingsRefused(portLabel(), settings_));
+        return CommResult::failure(Texts::settingsRefused(portLabel(), settings()));
     case Win32SerialPort::OpenError::Other:
         return CommResult::failure(
             Texts::cannotOpen(portLabel(), static_cast<qulonglong>(port_.lastError())));

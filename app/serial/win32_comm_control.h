@@ -17,9 +17,6 @@ public:
     explicit Win32CommControl(QObject* parent = nullptr);
     ~Win32CommControl() override;
 
-    void setHandshaking(Handshaking mode) override;
-    CommResult setSettings(const SerialSettings& settings) override;
-    void setRTSEnable(bool on) override;
     bool portOpen() const override { return port_.isOpen(); }
     void setInBufferCount(int count) override;
 
@@ -29,13 +26,10 @@ private:
     CommResult reopen() override { return openPort(); }
     void closeDevice() override;
     QString portLabel() const override;
+    bool applyLine(LinePart) override;
 
     Win32SerialPort port_;
     QWinEventNotifier notifier_;
-
-    Handshaking handshaking_ = Handshaking::None;
-    SerialSettings settings_;
-    bool rtsEnable_ = false;
 };
 
 } // namespace pelmora
