@@ -1,81 +1,101 @@
-// An in-memory serial control: bytes fed by the test wait in a receive buffer, and the
-// communication event is raised while at least RThreshold bytes wait, as the real one does.
+// An in-memory serial control on the receive queue and shared base the real controls use: the
+// test feeds bytes as a port would deliver them, and the communication event is raised from
+// the event loop while at least RThreshold bytes wait. feed() runs those events before it
+// returns, so a test sees their outcome at once. A device can be lost and reopen, or not.
 #pragma once
 
-#include "serial/comm_control.h"
+#include "serial/buffered_comm_control.h"
 
-#include <vector>
+#include <QCoreApplication>
+#include <optional>
 
 namespace pelmora::test {
 
-class FakeCommControl : public CommControl
+class FakeCommControl : public BufferedCommControl
 {
 public:
-    using CommControl::CommControl;
+    explicit FakeCommControl(QObject* parent = nullptr) : BufferedCommControl(parent)
+    {
+        // Set up as the program sets a meter's port: one frame per event, zero bytes dropped.
+        setInputLen(14);
+        setRThreshold(14);
+        setNullDiscard(true);
+        connect(this, &CommControl::comm, this, [this] { ++raised_; });
+    }
 
-    // Appends bytes (zero bytes dropped, as NullDiscard does) and raises the event while
-    // enough bytes wait; stops when a handler leaves the buffer as it was.
+    // Bytes delivered by the port, then every event they give rise to.
     void feed(const QByteArray& bytes)
     {
-        for (char c : bytes)
-            if (c != 0 || !nullDiscard_)
-                buffer_.append(c);
-        while (open_ && buffer_.size() >= threshold_) {
-            const qsizetype before = buffer_.size();
-            event_ = CommEvent::Receive;
-            emit comm();
-            if (buffer_.size() == before)
-                break;
-        }
+        received(bytes);
+        queue().arrived();
+        settle();
     }
     // Raises an event of another kind (a line change, say).
     void raiseOther(CommEvent event)
     {
-        event_ = event;
+        other_ = event;
         emit comm();
+        other_.reset();
     }
-    qsizetype waiting() const { return buffer_.size(); }
-    std::vector<QString>& calls() { return calls_; }
+    // The device fails while open; the recovery that follows runs before this returns.
+    void loseDevice()
+    {
+        deviceLost();
+        settle();
+    }
+    // Bytes waiting for the handler.
+    int waiting() { return inBufferCount(); }
 
-    void setInputLen(int bytes) override { inputLen_ = bytes; }
-    void setRThreshold(int bytes) override { threshold_ = bytes; }
-    int rThreshold() const { return threshold_; }
-    void setInputMode(InputMode) override {}
-    void setNullDiscard(bool on) override { nullDiscard_ = on; }
-    void setHandshaking(Handshaking) override {}
-    CommResult setSettings(const SerialSettings&) override { return {}; }
-    void setRTSEnable(bool) override {}
-    CommResult setCommPort(int port) override
-    {
-        port_ = port;
-        return {};
-    }
-    int commPort() const override { return port_; }
-    CommResult setPortOpen(bool open) override
-    {
-        calls_.push_back(open ? QStringLiteral("open") : QStringLiteral("close"));
-        open_ = open;
-        return {};
-    }
+    // Set: the device lost is gone for good, and reopening it fails with this description.
+    std::optional<QString> reopenRefusal;
+
     bool portOpen() const override { return open_; }
-    CommEvent commEvent() const override { return event_; }
-    QByteArray input() override
+    CommEvent commEvent() const override
     {
-        const QByteArray out = buffer_.left(inputLen_);
-        buffer_.remove(0, out.size());
-        return out;
+        return other_ ? *other_ : BufferedCommControl::commEvent();
     }
-    void setInBufferCount(int) override { buffer_.clear(); }
+    void setInBufferCount(int count) override
+    {
+        if (count == 0)
+            queue().clear();
+    }
 
 private:
-    QByteArray buffer_;
-    int inputLen_ = 14;
-    int threshold_ = 14;
-    bool nullDiscard_ = true;
+    // Runs the events posted to this control until one round raises none: a handler that
+    // leaves bytes for another frame is raised again, as from the event loop.
+    void settle()
+    {
+        for (;;) {
+            const long before = raised_;
+            QCoreApplication::sendPostedEvents(this, QEvent::MetaCall);
+            if (raised_ == before)
+                return;
+        }
+    }
+
+    void pull() override {}
+    CommResult openPort() override
+    {
+        open_ = true;
+        return CommResult::success();
+    }
+    CommResult reopen() override
+    {
+        if (reopenRefusal)
+            return CommResult::failure(*reopenRefusal);
+        return openPort();
+    }
+    void closeDevice() override
+    {
+        open_ = false;
+        queue().clear();
+    }
+    QString portLabel() const override { return QStringLiteral("COM%1").arg(commPort()); }
+    bool applyLine(LinePart) override { return true; }
+
     bool open_ = true;
-    int port_ = 1;
-    CommEvent event_ = CommEvent::None;
-    std::vector<QString> calls_;
+    long raised_ = 0;
+    std::optional<CommEvent> other_;
 };
 
 } // namespace pelmora::test
