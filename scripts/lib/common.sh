@@ -3,20 +3,28 @@
 
 PELMORA_ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
 
-# Build and test dependencies on Debian 12.
-PELMORA_PACKAGES=(
+# Building and running the program and its tools on Debian 12 (scripts/run, scripts/demo).
+PELMORA_PROGRAM_PACKAGES=(
   build-essential cmake ninja-build pkg-config
   qt6-base-dev qt6-base-dev-tools qt6-serialport-dev libqt6serialport6
+  fonts-noto-cjk
+)
+
+# The tests and benchmarks of the default tree (scripts/test, scripts/bench, scripts/soak).
+PELMORA_TEST_PACKAGES=(
   # The window tests switch the platform's accessibility on, as a running screen reader does.
   qt6-base-private-dev
   libgtest-dev libgmock-dev libbenchmark-dev
-  fonts-noto-cjk
   # The tests read the result PDF's text and page size with pdftotext and pdfinfo.
   poppler-utils
   # scripts/bench reads the benchmarks' JSON output with it.
   python3
-  # The Windows build of the component (MinGW-w64, widl with the IDL files of libwine-dev) and
-  # Wine to test it. Only the 64-bit Wine: adding the i386 architecture breaks wine here.
+)
+
+# The Windows builds and their tests (scripts/test): MinGW-w64 (widl with the IDL files of
+# libwine-dev) and Wine to run them. Only the 64-bit Wine: adding the i386 architecture breaks
+# wine here.
+PELMORA_WINDOWS_PACKAGES=(
   g++-mingw-w64-x86-64 g++-mingw-w64-i686 mingw-w64-tools libwine-dev wine wine64
   # GoogleTest's source, compiled with MinGW-w64 for the Windows tests.
   googletest
@@ -42,30 +50,33 @@ ensure_packages() {
   as_root env DEBIAN_FRONTEND=noninteractive apt-get install -y --no-install-recommends "${missing[@]}"
 }
 
-# build PRESET: configure (first time) and build.
+# build_preset PRESET: configure with the preset's settings (again each time: a tree that
+# build_program configured without tests gets them back) and build everything.
 build_preset() {
   local preset=$1
   cd "$PELMORA_ROOT"
-  if [ ! -f "build/$preset/CMakeCache.txt" ]; then
-    cmake --preset "$preset"
-  fi
+  cmake --preset "$preset" >/dev/null
   cmake --build --preset "$preset" -j "$(nproc)"
 }
 
+# build_program TARGET...: only these targets of the default tree. A tree configured here for
+# the first time leaves the tests and benchmarks out, whose packages the program does not need.
+build_program() {
+  cd "$PELMORA_ROOT"
+  if [ ! -f build/default/CMakeCache.txt ]; then
+    cmake --preset default -DPELMORA_BUILD_TESTS=OFF -DPELMORA_BUILD_BENCH=OFF >/dev/null
+  fi
+  cmake --build --preset default -j "$(nproc)" --target "$@"
+}
+
 # build_windows: the Windows cross builds of the component (64-bit with its tests, which run
-# under Wine, as does one of the default preset's tests; 32-bit, which only has to build),
-# where MinGW-w64 is installed.
+# under Wine; 32-bit, which only has to build), where MinGW-w64 is installed.
 build_windows() {
   local preset triplet
   for preset in mingw64 mingw32; do
     triplet=x86_64-w64-mingw32
     [ "$preset" = mingw32 ] && triplet=i686-w64-mingw32
     if command -v "$triplet-g++" >/dev/null; then
-      # A tree configured before the preset built tests takes the preset's settings again.
-      if [ "$preset" = mingw64 ] && [ -f "$PELMORA_ROOT/build/$preset/CMakeCache.txt" ] &&
-        ! grep -q '^PELMORA_BUILD_TESTS:BOOL=ON' "$PELMORA_ROOT/build/$preset/CMakeCache.txt"; then
-        (cd "$PELMORA_ROOT" && cmake --preset "$preset" >/dev/null)
-      fi
       build_preset "$preset"
     else
       echo "No $triplet-g++: the $preset build is skipped"
@@ -118,11 +129,12 @@ build_windows_program() {
   "$PELMORA_ROOT/scripts/windows-package" | tail -n 1
 }
 
-# test_windows [ctest arguments...]: the Windows tests of the mingw64 build and of the windows
-# build (the program's), run under Wine in each build tree's own prefix, which the first program
-# prepares (~20 s, once per build tree).
+# test_windows [ctest arguments...]: the tests of the mingw64 build and of the windows build
+# (the program's), run under Wine in each build tree's own prefix, which the first program
+# prepares (~20 s, once per build tree). Runs both even when the first fails; fails when either
+# did.
 test_windows() {
-  local preset tree
+  local preset tree status=0
   if ! command -v wine >/dev/null; then
     echo "No Wine: the Windows tests are skipped"
     return 0
@@ -135,6 +147,7 @@ test_windows() {
     fi
     # The prefix first, so that listing the tests stays within its time limit.
     "$tree/wine-run" cmd /c exit 0
-    (cd "$PELMORA_ROOT" && ctest --preset "$preset" -j "$(nproc)" "$@")
+    (cd "$PELMORA_ROOT" && ctest --preset "$preset" -j "$(nproc)" "$@") || status=1
   done
+  return $status
 }

@@ -3,8 +3,11 @@
 #   cmake -DLIBRARY=quorvel.dll -DOBJDUMP=x86_64-w64-mingw32-objdump -P check_pe_component.cmake
 cmake_minimum_required(VERSION 3.25)
 
-# Says "SKIP:" when that build is not there.
+# Says "SKIP:" when that build is not there, or fails where it has to be there.
 if(NOT EXISTS "${LIBRARY}")
+  if("$ENV{PELMORA_REQUIRE_WINDOWS_BUILDS}" STREQUAL "1")
+    message(FATAL_ERROR "${LIBRARY} is not built (scripts/test builds it)")
+  endif()
   message(STATUS "SKIP: ${LIBRARY} is not built")
   return()
 endif()

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# shellcheck disable=SC2317 # functions run through check (wine_test_lib.sh) look unused
 # The Windows setup program under Wine, in a fresh prefix: silent install, what it leaves
 # (files, shortcuts, the uninstall entry, the component's registration), the component created
 # by its identifier with no other step, the installed program, installing again over itself,
@@ -8,7 +9,7 @@
 # The installed program reads two meter-sim meters on COM1 and COM2 through
 # pelmora-run-driver.exe of WINDOWS_BUILD, run from the installed folder for that check only, so
 # that it uses the installed Qt and the component the setup registered. Exit 77 (skipped)
-# without Wine or without the setup program.
+# without Wine or without the setup program (wine_test_lib.sh).
 set -uo pipefail
 
 setup=$1
@@ -17,34 +18,22 @@ windows_build=$3
 meter_sim=$4
 driver_exe=$windows_build/tools/soak-driver/pelmora-run-driver.exe
 
-command -v wine >/dev/null || { echo "SKIP: no wine"; exit 77; }
-[ -f "$setup" ] || { echo "SKIP: no setup program at $setup"; exit 77; }
-[ -f "$driver_exe" ] || { echo "SKIP: $driver_exe is not built"; exit 77; }
+# shellcheck source-path=SCRIPTDIR source=wine_test_lib.sh
+source "$(dirname "$0")/wine_test_lib.sh"
+need_wine
+need_built "scripts/test makes it with scripts/windows-package" "$setup"
+need_built "scripts/test builds the windows preset" "$driver_exe"
 
-tmp=$(mktemp -d)
-export WINEPREFIX=$tmp/prefix WINEDEBUG=-all WINEDLLOVERRIDES="winemenubuilder.exe=d"
+wine_scratch
+export WINEDLLOVERRIDES="winemenubuilder.exe=d"
 # Wine links the user's Desktop and Documents to $HOME: keep them inside the test's folder.
-export HOME=$tmp/home
+export HOME=$work/home
 mkdir -p "$HOME"
 sim_pid=
-cleanup() {
-  [ -n "$sim_pid" ] && kill "$sim_pid" 2>/dev/null
-  wineserver -k >/dev/null 2>&1
-  rm -rf "$tmp"
+on_exit() {
+  if [ -n "$sim_pid" ]; then kill "$sim_pid" 2>/dev/null; fi
 }
-trap cleanup EXIT
 
-failures=0
-check() { # check DESCRIPTION COMMAND...
-  local what=$1
-  shift
-  if "$@"; then
-    echo "ok: $what"
-  else
-    echo "FAILED: $what"
-    failures=$((failures + 1))
-  fi
-}
 absent() { [ ! -e "$1" ]; }
 reg_has() { wine reg query "$1" >/dev/null 2>&1; }
 reg_lacks() { ! reg_has "$1"; }
@@ -52,7 +41,7 @@ reg_lacks() { ! reg_has "$1"; }
 wineboot -i >/dev/null 2>&1
 # COMn of the prefix leads to meter-sim's link for port n.
 for n in 1 2; do
-  wine reg add 'HKLM\Software\Wine\Ports' /v "COM$n" /d "$tmp/ports/COM$n" /f >/dev/null 2>&1
+  wine reg add 'HKLM\Software\Wine\Ports' /v "COM$n" /d "$work/ports/COM$n" /f >/dev/null 2>&1
 done
 wineserver -w
 
@@ -62,7 +51,7 @@ start_menu="$drive/ProgramData/Microsoft/Windows/Start Menu/Programs/Pelmora.lnk
 desktop="$drive/users/Public/Desktop"
 uninstall_key='HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall\Pelmora'
 
-install() { wine "$setup" /S; local rc=$?; wineserver -w; return $rc; }
+install() { wine "$setup" /S; local rc=$?; wineserver -w; return "$rc"; }
 
 check "silent install exits 0" install
 check "program installed" test -f "$install_dir/Pelmora.exe"
@@ -85,12 +74,12 @@ check "component created by its identifier decodes a frame ($decoded)" \
 # and leave again before the uninstaller runs, so that it finds only what setup installed.
 installed_program_reads_meters() {
   local qt_prefix rc n
-  mkdir -p "$tmp/ports" "$tmp/out"
-  "$meter_sim" --port-dir "$tmp/ports" --meter 1 --function DCV --constant 5.02 \
-    --meter 2 --function DmA --constant 251.3 >"$tmp/meter-sim.log" 2>&1 &
+  mkdir -p "$work/ports" "$work/out"
+  "$meter_sim" --port-dir "$work/ports" --meter 1 --function DCV --constant 5.02 \
+    --meter 2 --function DmA --constant 251.3 >"$work/meter-sim.log" 2>&1 &
   sim_pid=$!
   for _ in $(seq 50); do
-    n=$(find "$tmp/ports" -maxdepth 1 -name 'COM*' | wc -l)
+    n=$(find "$work/ports" -maxdepth 1 -name 'COM*' | wc -l)
     [ "$n" -ge 2 ] && break
     sleep 0.1
   done
@@ -103,17 +92,17 @@ installed_program_reads_meters() {
   else
     run=(xvfb-run -a "${run[@]}")
   fi
-  "${run[@]}" "$(winepath -w "$tmp/out")" 2 >"$tmp/driver.out" 2>"$tmp/driver.err"
+  "${run[@]}" "$(winepath -w "$work/out")" 2 >"$work/driver.out" 2>"$work/driver.err"
   rc=$?
-  tr -d '\r' <"$tmp/driver.out"
-  [ $rc -eq 0 ] || tr -d '\r' <"$tmp/driver.err" | grep -v ':fixme:' | tail -10
+  tr -d '\r' <"$work/driver.out"
+  [ "$rc" -eq 0 ] || tr -d '\r' <"$work/driver.err" | grep -v ':fixme:' | tail -10
   unset QT_QPA_PLATFORM
   kill "$sim_pid" 2>/dev/null
   wait "$sim_pid" 2>/dev/null
   sim_pid=
   wineserver -w
   rm -f "$install_dir/pelmora-run-driver.exe" "$install_dir/platforms/qoffscreen.dll"
-  return $rc
+  return "$rc"
 }
 check "installed program reads two meters" installed_program_reads_meters
 
@@ -139,7 +128,7 @@ rm -f "$install_dir/notes.txt"
 rmdir "$install_dir" 2>/dev/null
 
 # A component that cannot register: setup says so (exit 3) and undoes everything.
-broken=$tmp/broken
+broken=$work/broken
 mkdir -p "$broken/dist"
 cp "$install_dir/../../Windows/notepad.exe" "$broken/dist/Pelmora.exe" 2>/dev/null ||
   printf 'MZ' >"$broken/dist/Pelmora.exe"
@@ -153,5 +142,4 @@ check "failed registration leaves no folder" absent "$install_dir"
 check "failed registration leaves no entry" reg_lacks "$uninstall_key"
 check "failed registration leaves no shortcut" absent "$desktop/Pelmora.lnk"
 
-echo "$failures failure(s)"
-[ "$failures" -eq 0 ]
+finish

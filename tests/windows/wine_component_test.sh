@@ -6,7 +6,7 @@
 #
 #   wine_component_test.sh WINDOWS_BUILD LINUX_DECODE LINUX_REGSVR LINUX_LIBRARY FRAMES EXPECTED_PROBE
 #
-# Exits 77 (skipped) when Wine or the Windows build is missing.
+# Exits 77 (skipped) when Wine or the Windows build is missing (wine_test_lib.sh).
 set -euo pipefail
 
 windows_build=$1 linux_decode=$2 linux_regsvr=$3 linux_library=$4 frames=$5 expected_probe=$6
@@ -17,35 +17,15 @@ clsid='{8CC8931B-B658-4BFD-8AC7-DB0C9615153F}'
 typelib='{AFE594B2-D481-4ABA-BAD7-2C2CD1407478}'
 iid='{A76BEE06-B2CD-4568-8433-435160C50016}'
 
-if ! command -v wine >/dev/null || ! command -v wineserver >/dev/null; then
-  echo "SKIP: Wine is not installed (scripts/test installs it)"
-  exit 77
-fi
-for f in "$dll" "$decode_exe" "$probe_exe"; do
-  if [ ! -f "$f" ]; then
-    echo "SKIP: $f is not built (cmake --preset mingw64 && cmake --build --preset mingw64)"
-    exit 77
-  fi
-done
+# shellcheck source-path=SCRIPTDIR source=wine_test_lib.sh
+source "$(dirname "$0")/wine_test_lib.sh"
+need_wine
+need_built "cmake --preset mingw64 && cmake --build --preset mingw64" "$dll" "$decode_exe" "$probe_exe"
 
-work=$(mktemp -d)
-export WINEPREFIX=$work/prefix WINEARCH=win64 WINEDEBUG=-all
+wine_scratch
+export WINEARCH=win64
 # No Mono or Gecko installers in a fresh prefix.
 export WINEDLLOVERRIDES="mscoree=;mshtml="
-cleanup() {
-  wineserver -k 2>/dev/null || true
-  rm -rf "$work"
-}
-trap cleanup EXIT
-
-failures=0
-fail() {
-  echo "FAIL: $*"
-  failures=$((failures + 1))
-}
-pass() {
-  echo "ok: $*"
-}
 
 # Runs a Windows program; its CR LF line ends become LF.
 win() {
@@ -131,8 +111,4 @@ else
 fi
 if out=$(win regsvr32 /u "$dll"); then pass "second regsvr32 /u"; else fail "second regsvr32 /u: $out"; fi
 
-if [ "$failures" -ne 0 ]; then
-  echo "$failures check(s) failed"
-  exit 1
-fi
-echo "all checks passed"
+finish

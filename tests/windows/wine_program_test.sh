@@ -10,7 +10,7 @@
 #
 #   wine_program_test.sh WINDOWS_BUILD METER_SIM LINUX_RUN_DRIVER
 #
-# Exits 77 (skipped) when Wine or the Windows build is missing.
+# Exits 77 (skipped) when Wine or the Windows build is missing (wine_test_lib.sh).
 set -euo pipefail
 
 windows_build=$1 meter_sim=$2 linux_driver=$3
@@ -18,20 +18,13 @@ dist=$windows_build/dist
 driver_exe=$windows_build/tools/soak-driver/pelmora-run-driver.exe
 serial_tests=$windows_build/tests/serial/win32_serial_tests.exe
 
-if ! command -v wine >/dev/null || ! command -v wineserver >/dev/null; then
-  echo "SKIP: Wine is not installed (scripts/test installs it)"
-  exit 77
-fi
-for f in "$dist/Pelmora.exe" "$driver_exe"; do
-  if [ ! -f "$f" ]; then
-    echo "SKIP: $f is not built (scripts/test builds the windows preset and its dist folder)"
-    exit 77
-  fi
-done
+# shellcheck source-path=SCRIPTDIR source=wine_test_lib.sh
+source "$(dirname "$0")/wine_test_lib.sh"
+need_wine
+need_built "scripts/test builds the windows preset and its dist folder" "$dist/Pelmora.exe" "$driver_exe"
 
-work=$(mktemp -d)
-export WINEPREFIX=$work/prefix WINEARCH=win64 WINEDEBUG=-all
-export WINEDLLOVERRIDES="mscoree=;mshtml="
+wine_scratch
+export WINEARCH=win64 WINEDLLOVERRIDES="mscoree=;mshtml="
 sim_pid=
 stop_meters() {
   if [ -n "$sim_pid" ]; then
@@ -40,20 +33,9 @@ stop_meters() {
   fi
   sim_pid=
 }
-cleanup() {
+# shellcheck disable=SC2317 # run at exit by wine_test_lib.sh
+on_exit() {
   stop_meters
-  wineserver -k >/dev/null 2>&1 || true
-  rm -rf "$work"
-}
-trap cleanup EXIT
-
-failures=0
-fail() {
-  echo "FAIL: $*"
-  failures=$((failures + 1))
-}
-pass() {
-  echo "ok: $*"
 }
 
 # meter-sim with the given meters, links in $work/ports; waits until every link is there.
@@ -158,8 +140,4 @@ else
   fail "the CSV files differ: '$win_csv' and '$linux_csv'"
 fi
 
-if [ "$failures" -ne 0 ]; then
-  echo "$failures check(s) failed"
-  exit 1
-fi
-echo "all checks passed"
+finish
