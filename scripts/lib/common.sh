@@ -15,7 +15,6 @@ PELMORA_TEST_PACKAGES=(
   # The window tests switch the platform's accessibility on, as a running screen reader does.
   qt6-base-private-dev
   libgtest-dev libgmock-dev libbenchmark-dev
-  fonts-noto-cjk
   # The tests read the result PDF's text and page size with pdftotext and pdfinfo.
   poppler-utils
   # scripts/bench reads the benchmarks' JSON output with it.
