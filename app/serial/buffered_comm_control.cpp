@@ -82,28 +82,6 @@ void BufferedCommControl::setRTSEnable(bool on)
         applyLine(LinePart::Rts);
 }
 
-void BufferedCommControl::setHandshaking(Handshaking mode)
-{
-    handshaking_ = mode;
-    if (portOpen())
-        applyLine(LinePart::Handshaking);
-}
-
-CommResult BufferedCommControl::setSettings(const SerialSettings& settings)
-{
-    settings_ = settings;
-    if (portOpen() && !applyLine(LinePart::Settings))
-        return CommResult::failure(Texts::settingsRefused(portLabel(), settings_));
-    return CommResult::success();
-}
-
-void BufferedCommControl::setRTSEnable(bool on)
-{
-    rtsEnable_ = on;
-    if (portOpen())
-        applyLine(LinePart::Rts);
-}
-
 CommResult BufferedCommControl::setCommPort(int port)
 {
     if (portOpen())
