@@ -160,6 +160,8 @@ void MeasureController::startUp()
         for (const Meter meter : kBothMeters)
             configureCommControl_(comm(meter));
 
+    // The graphs get their size for the screen before anything is drawn into them.
+    centreOnScreen(window_);
     if (setGraphDefaults_)
         setGraphDefaults_();
 

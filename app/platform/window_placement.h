@@ -16,10 +16,11 @@ inline const QColor windowYellow{255, 255, 0};
 void centreOnScreen(QWidget& window);
 
 // Keeps a top-level window inside `area` (available screen coordinates, window frame included):
-// a window larger than the area gets its contents in a scroll area and becomes resizable up to
-// the area, so that every control can still be reached; the window is then centred in the area,
-// never with its title bar above or left of it. The controls keep their names and parents
-// below the window.
+// a window larger than the area has its contents scaled down by one factor (the sizes and
+// positions of its controls, their fonts, the layouts' margins and spacing) until it fits, so
+// that it shows everything at once without scrolling; the window is then centred in the area,
+// never with its title bar above or left of it. A window that fits keeps its size. Picture boxes
+// keep their drawings only stretched: fit a window before drawing into it.
 void fitIntoArea(QWidget& window, const QRect& area);
 
 // Paints a window at once, so that its contents are on the screen before a long handler
