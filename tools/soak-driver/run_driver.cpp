@@ -1,15 +1,18 @@
 // Runs the real program headless on the meters of COM1 and COM2 as a user would, once: answers
-// the port prompts with 1 and 2, waits until both values, the power and the day's energy are
-// shown, then makes a timed run and saves its result into OUTPUT_DIR with a fixed date (so that
-// two builds fed the same frames write the same bytes). Prints what the boxes showed and the
-// file written; the exit status says whether all of it happened. With SHOT, the main window as
-// it showed the readings goes there as a picture.
-//   pelmora-run-driver OUTPUT_DIR [RUN_SECONDS [SHOT.png]]
+// the port prompts with 1 and 2 (with --accept-offers: the program first looks for meters on
+// the computer's ports, as it ships, and each prompt is accepted as it came filled), waits until
+// both values, the power and the day's energy are shown, then makes a timed run and saves its
+// result into OUTPUT_DIR with a fixed date (so that two builds fed the same frames write the same
+// bytes). Prints what the boxes showed and the file written; the exit status says whether all of it
+// happened. With SHOT, the main window as it showed the readings goes there as a picture.
+//   pelmora-run-driver [--accept-offers] OUTPUT_DIR [RUN_SECONDS [SHOT.png]]
 #include "acquisition/component_registration.h"
+#include "acquisition/meter_finder.h"
 #include "com/client.h"
 #include "driver_dialogs.h"
 #include "main_window/measure_controller.h"
 #include "serial/comm_control_factory.h"
+#include "serial/port_catalogue.h"
 
 #include <QApplication>
 #include <QDateTime>
@@ -20,6 +23,7 @@
 #include <QTest>
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <vector>
 
 namespace {
@@ -41,12 +45,19 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     QApplication::setQuitOnLastWindowClosed(false);
     const pelmora::com::Apartment apartment;
+    const bool acceptOffers = argc > 1 && std::strcmp(argv[1], "--accept-offers") == 0;
+    if (acceptOffers) {
+        --argc;
+        ++argv;
+    }
     if (argc < 2) {
-        std::fprintf(stderr, "usage: pelmora-run-driver OUTPUT_DIR [RUN_SECONDS [SHOT.png]]\n");
+        std::fprintf(stderr, "usage: pelmora-run-driver [--accept-offers] OUTPUT_DIR "
+                             "[RUN_SECONDS [SHOT.png]]\n");
         return 2;
     }
     const QString output = QDir(QString::fromLocal8Bit(argv[1])).absolutePath();
-    DriverDialogs dialogs(argc > 2 ? QString::fromLocal8Bit(argv[2]) : QStringLiteral("5"));
+    DriverDialogs dialogs(argc > 2 ? QString::fromLocal8Bit(argv[2]) : QStringLiteral("5"),
+                          acceptOffers);
 
     // As the program does on its first start.
     const pelmora::ComponentCheck component = pelmora::ensureComponentRegistered(
@@ -57,6 +68,9 @@ int main(int argc, char** argv)
     }
 
     pelmora::MeasureController::Options options;
+    if (acceptOffers)
+        options.meterFinder =
+            std::make_shared<pelmora::ProbingMeterFinder>(pelmora::systemPortCatalogue());
     options.holdTitle = [] {};
     options.endProgram = [] {};
     pelmora::MeasureController controller(&pelmora::makeCommControl, dialogs, options);
@@ -65,6 +79,8 @@ int main(int argc, char** argv)
         [&] { return output; }, [] { return QDateTime(QDate(2026, 4, 1), QTime(9, 30, 0)); });
 
     controller.pressPortSet();
+    for (const QString& entry : dialogs.portEntries)
+        std::printf("port prompt: %s\n", entry.toUtf8().constData());
     if (!controller.MSComm1().portOpen() || !controller.MSComm2().portOpen())
         return failed("the ports did not open", dialogs);
 
