@@ -3,6 +3,15 @@
 
 PELMORA_ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
 
+# Build trees configured from here compile through ccache where it is installed; paths are hashed
+# relative to the checkout, so a fresh clone elsewhere reuses what an earlier one compiled. A tree
+# keeps the launcher it was first configured with.
+if command -v ccache >/dev/null; then
+  export CMAKE_CXX_COMPILER_LAUNCHER=${CMAKE_CXX_COMPILER_LAUNCHER-ccache}
+  export CMAKE_C_COMPILER_LAUNCHER=${CMAKE_C_COMPILER_LAUNCHER-ccache}
+  export CCACHE_BASEDIR=${CCACHE_BASEDIR-$PELMORA_ROOT}
+fi
+
 # Building and running the program and its tools on Debian 12 (scripts/run, scripts/demo).
 PELMORA_PROGRAM_PACKAGES=(
   build-essential cmake ninja-build pkg-config
@@ -19,6 +28,8 @@ PELMORA_TEST_PACKAGES=(
   poppler-utils
   # scripts/bench reads the benchmarks' JSON output with it.
   python3
+  # Keeps compiled objects between runs and clones (see below).
+  ccache
 )
 
 # The Windows builds and their tests (scripts/test): MinGW-w64 (widl with the IDL files of
