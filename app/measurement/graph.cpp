@@ -15,17 +15,6 @@ const QColor kBlack(0, 0, 0);
 const QColor kGreen(0, 255, 0);
 const QColor kRed(255, 0, 0);
 
-// Single precision; a value beyond its range becomes an infinity instead of undefined behaviour.
-float toSingle(double value)
-{
-    constexpr double kLargest = std::numeric_limits<float>::max();
-    if (value > kLargest)
-        return std::numeric_limits<float>::infinity();
-    if (value < -kLargest)
-        return -std::numeric_limits<float>::infinity();
-    return static_cast<float>(value);
-}
-
 QPointF singlePoint(double x, double y)
 {
     return {static_cast<double>(toSingle(x)), static_cast<double>(toSingle(y))};

@@ -1,6 +1,8 @@
 // The axes of one graph and the point plotted last, as the main window keeps them.
 #pragma once
 
+#include <limits>
+
 namespace pelmora {
 
 struct GraphAxes
@@ -13,5 +15,17 @@ struct GraphAxes
     double pointX = 0;       // after clamping
     float pointY = 0;        // after clamping
 };
+
+// Single precision, as the Y of a plotted point is kept; a value beyond its range becomes an
+// infinity instead of undefined behaviour.
+inline float toSingle(double value)
+{
+    constexpr double kLargest = std::numeric_limits<float>::max();
+    if (value > kLargest)
+        return std::numeric_limits<float>::infinity();
+    if (value < -kLargest)
+        return -std::numeric_limits<float>::infinity();
+    return static_cast<float>(value);
+}
 
 } // namespace pelmora

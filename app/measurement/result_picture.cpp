@@ -1,5 +1,6 @@
 #include "measurement/result_picture.h"
 
+#include "measurement/graph_axes.h"
 #include "platform/japanese_fonts.h"
 #include "text/number_text.h"
 
@@ -59,16 +60,6 @@ bool hasScale(const PictureGraph& graph)
 {
     return std::isfinite(graph.xMaximum) && std::isfinite(graph.yMaximum) && graph.xMaximum != 0 &&
            graph.yMaximum != 0;
-}
-
-float toSingle(double value)
-{
-    constexpr double kLargest = std::numeric_limits<float>::max();
-    if (value > kLargest)
-        return std::numeric_limits<float>::infinity();
-    if (value < -kLargest)
-        return -std::numeric_limits<float>::infinity();
-    return static_cast<float>(value);
 }
 
 QRectF cellRect(int graph)
