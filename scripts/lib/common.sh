@@ -39,6 +39,9 @@ PELMORA_WINDOWS_PACKAGES=(
   g++-mingw-w64-x86-64 g++-mingw-w64-i686 mingw-w64-tools libwine-dev wine wine64
   # GoogleTest's source, compiled with MinGW-w64 for the Windows tests.
   googletest
+  # A display for the Windows programs that draw text under Wine (Qt for Windows has no fonts on
+  # its offscreen platform).
+  xvfb xauth
 )
 
 # Making the Windows setup program: NSIS, the icon tools, and Markdown for the guides' HTML.
