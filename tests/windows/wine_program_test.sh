@@ -120,6 +120,11 @@ else
   fail "Quorvel.FtClass1 not in HKLM\Software\Classes alone"
 fi
 
+# Nothing of Wine may still hold the meters' terminals while the Linux build reads them: a Wine
+# process or the server finishing a read there takes bytes from under the Linux control, which
+# then sees its reads fail.
+wineserver -k 2>/dev/null || true
+wineserver -w
 export QT_QPA_PLATFORM=offscreen PELMORA_PORT_DIR=$work/ports PELMORA_REGISTRY=$work/linux-registry \
   XDG_STATE_HOME=$work/linux-state
 if "$linux_driver" "$work/out-linux" 5 >"$work/linux.out" 2>"$work/linux.err"; then
