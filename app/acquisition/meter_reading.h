@@ -14,6 +14,8 @@ struct MeterReading
     // The quantity name last shown for the meter; it changes only with a code the program
     // names, and is empty before the first. The power step judges by it.
     QString name;
+    // The axis label shown with it, likewise: what a run calls the meter's column.
+    QString axisLabel;
 };
 
 } // namespace pelmora

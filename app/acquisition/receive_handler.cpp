@@ -69,6 +69,7 @@ void ReceiveHandler::onComm()
     reading_.functionCode = text->left(3);
     if (const auto captions = captionsFor(reading_.functionCode)) {
         reading_.name = captions->name;
+        reading_.axisLabel = captions->axisLabel;
         display_.showCaptions(meter_, *captions);
     }
     if (afterReading_)

@@ -5,9 +5,8 @@
 
 namespace pelmora {
 
-AuxiliaryWindows::AuxiliaryWindows(MeasureWindow& main, const RunRecord& record,
-                                   const YmaxHandler::Graphs& graphs, QObject* parent)
-    : QObject(parent), main_(main), record_(record), graphs_(graphs),
+AuxiliaryWindows::AuxiliaryWindows(MeasureWindow& main, RunRecord& record, QObject* parent)
+    : QObject(parent), main_(main), record_(record),
       frmSecond_([this] { return createSecond(); }), frmYmax_([this] { return createYmax(); })
 {
     connect(&main_, &MeasureWindow::perSecondClicked, this, [this] { frmSecond_.show(); });
@@ -16,10 +15,9 @@ AuxiliaryWindows::AuxiliaryWindows(MeasureWindow& main, const RunRecord& record,
 
 AuxiliaryWindows::~AuxiliaryWindows() = default;
 
-ResultHandler::SampleTable AuxiliaryWindows::sampleTable()
+ResultHandler::SelectRow AuxiliaryWindows::rowSelection()
 {
-    return {[this] { return frmSecond_.use().columnHeaders(); },
-            [this](int row) { frmSecond_.use().selectRow(row); }};
+    return [this](int row) { frmSecond_.use().selectRow(row); };
 }
 
 std::unique_ptr<SecondForm> AuxiliaryWindows::createSecond()
@@ -35,7 +33,7 @@ std::unique_ptr<YmaxForm> AuxiliaryWindows::createYmax()
 {
     auto form = std::make_unique<YmaxForm>(&main_);
     new YmaxHandler(
-        *form, graphs_, [this] { frmYmax_.hide(); }, [this] { frmYmax_.destroy(); });
+        *form, record_, [this] { frmYmax_.hide(); }, [this] { frmYmax_.destroy(); });
     centreOnScreen(*form);
     return form;
 }

@@ -22,26 +22,24 @@ class AuxiliaryWindows : public QObject
     Q_OBJECT
 
 public:
-    // The main window, the record and the graphs must outlive this; both windows are dialogs
-    // of the main window.
-    AuxiliaryWindows(MeasureWindow& main, const RunRecord& record,
-                     const YmaxHandler::Graphs& graphs, QObject* parent = nullptr);
+    // The main window and the record must outlive this; both windows are dialogs of the main
+    // window. The per-second window follows the record; the axis dialog sets its axes.
+    AuxiliaryWindows(MeasureWindow& main, RunRecord& record, QObject* parent = nullptr);
     ~AuxiliaryWindows() override;
 
     SecondaryWindow<SecondForm>& frmSecond() { return frmSecond_; }
     SecondaryWindow<YmaxForm>& frmYmax() { return frmYmax_; }
 
-    // frmSecond as the result window's save uses it: its column headers, and its lists,
-    // which keep the last row written selected. Each use creates the window if needed.
-    ResultHandler::SampleTable sampleTable();
+    // The result window's save leaves the last row written selected in frmSecond's lists;
+    // each use creates the window if needed.
+    ResultHandler::SelectRow rowSelection();
 
 private:
     std::unique_ptr<SecondForm> createSecond();
     std::unique_ptr<YmaxForm> createYmax();
 
     MeasureWindow& main_;
-    const RunRecord& record_;
-    YmaxHandler::Graphs graphs_;
+    RunRecord& record_;
     SecondaryWindow<SecondForm> frmSecond_;
     SecondaryWindow<YmaxForm> frmYmax_;
 };

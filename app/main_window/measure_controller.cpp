@@ -1,6 +1,5 @@
 #include "main_window/measure_controller.h"
 
-#include "acquisition/function_codes.h"
 #include "acquisition/line_settings.h"
 #include "main_window/title_window.h"
 #include "measurement/picture_box.h"
@@ -46,8 +45,8 @@ MeasureController::Options underWaitCursor(MeasureController::Options options)
 
 MeasureController::MeasureController(const CommFactory& makeComm, Dialogs& dialogs, Options options)
     : dialogs_(dialogs),
-      options_(underWaitCursor(std::move(options))), comms_{makeComm(this), makeComm(this)},
-      portSetup_(comm(Meter::One), comm(Meter::Two), dialogs, options_.meterFinder.get())
+      options_(underWaitCursor(std::move(options))), ports_{makeComm(this), makeComm(this)},
+      portSetup_(port(Meter::One), port(Meter::Two), dialogs, options_.meterFinder.get())
 {
     if (!options_.holdTitle)
         options_.holdTitle = [] { holdWithoutEvents(kTitleHold); };
@@ -59,90 +58,73 @@ MeasureController::MeasureController(const CommFactory& makeComm, Dialogs& dialo
     pressFocusedButtonsWithEnter();
 
     for (const Meter meter : kBothMeters)
-        comm(meter).setObjectName(QStringLiteral("MSComm%1").arg(numberOf(meter)));
+        port(meter).setObjectName(QStringLiteral("MSComm%1").arg(numberOf(meter)));
 
     // Timer1 is the run's one-second timer; it stays off until a run starts. Timer2 is
     // enabled from the start but, with period 0, does not tick until the power sets one.
-    timer1_.setObjectName(QStringLiteral("Timer1"));
-    timer1_.setEnabled(false);
-    timer1_.setInterval(1000);
-    timer2_.setObjectName(QStringLiteral("Timer2"));
-    timer2_.setInterval(0);
-    timer2_.setEnabled(true);
+    runTimer_.setObjectName(QStringLiteral("Timer1"));
+    runTimer_.setEnabled(false);
+    runTimer_.setInterval(1000);
+    energyTimer_.setObjectName(QStringLiteral("Timer2"));
+    energyTimer_.setInterval(0);
+    energyTimer_.setEnabled(true);
 
     const GraphPanel panel = window_.graphPanel();
     auto makeGraph = [](Graph::Kind kind, const GraphParts& parts) {
         return std::make_unique<Graph>(kind, parts.picture, parts.zero, parts.xMaximum,
                                        parts.yMaximum);
     };
-    graphs_[static_cast<std::size_t>(GraphId::Meter1OverTime)] =
-        makeGraph(Graph::Kind::Time, panel.meter1OverTime);
-    graphs_[static_cast<std::size_t>(GraphId::Meter2OverTime)] =
-        makeGraph(Graph::Kind::Time, panel.meter2OverTime);
-    graphs_[static_cast<std::size_t>(GraphId::PowerOverTime)] =
-        makeGraph(Graph::Kind::Time, panel.powerOverTime);
-    graphs_[static_cast<std::size_t>(GraphId::Meter2OverMeter1)] =
+    graphs_[indexOf(GraphId::Meter1OverTime)] = makeGraph(Graph::Kind::Time, panel.meter1OverTime);
+    graphs_[indexOf(GraphId::Meter2OverTime)] = makeGraph(Graph::Kind::Time, panel.meter2OverTime);
+    graphs_[indexOf(GraphId::PowerOverTime)] = makeGraph(Graph::Kind::Time, panel.powerOverTime);
+    graphs_[indexOf(GraphId::Meter2OverMeter1)] =
         makeGraph(Graph::Kind::Characteristic, panel.meter2OverMeter1);
-    Graph& meter1OverTime = graph(GraphId::Meter1OverTime);
-    Graph& meter2OverTime = graph(GraphId::Meter2OverTime);
-    Graph& powerOverTime = graph(GraphId::PowerOverTime);
-    Graph& meter2OverMeter1 = graph(GraphId::Meter2OverMeter1);
+    // The graphs draw what the run's record holds.
+    runGraphs_ = std::make_unique<RunGraphs>(
+        record_, std::array<Graph*, 4>{graphs_[0].get(), graphs_[1].get(), graphs_[2].get(),
+                                       graphs_[3].get()});
 
-    configureCommControl_ = [](CommControl& comm) { configureLineSettings(comm); };
-    setGraphDefaults_ = [this] {
-        Graph::setDefaults(graph(GraphId::Meter1OverTime), graph(GraphId::Meter2OverTime),
-                           graph(GraphId::PowerOverTime), graph(GraphId::Meter2OverMeter1));
-    };
+    configurePort_ = [](CommControl& comm) { configureLineSettings(comm); };
 
     // The timed run, sampling the meters' last readings and the live power.
     const RunLabels labels = window_.runLabels();
     timedRun_ = std::make_unique<TimedRun>(
+        record_,
         TimedRun::Controls{labels.lblRestMsg, labels.lblCount, labels.lblSecondMsg, labels.lblMsg,
-                           meter1OverTime, meter2OverTime, powerOverTime, meter2OverMeter1,
-                           timer1_},
+                           runTimer_},
         [this] {
             return RunInput{state_.reading(Meter::One).value, state_.reading(Meter::Two).value,
                             live_->power().power()};
         },
         dialogs_, &window_);
+    // The run calls the meters what the main window last showed for them.
+    timedRun_->setCaptionSource([this] {
+        RunCaptions captions;
+        for (const Meter meter : kBothMeters) {
+            const MeterReading& reading = state_.reading(meter);
+            if (!reading.name.isEmpty())
+                captions[indexOf(meter)] = {reading.name, reading.axisLabel};
+        }
+        return captions;
+    });
     connect(&window_, &MeasureWindow::measureClicked, timedRun_.get(), &TimedRun::start);
-    connect(&timer1_, &IntervalTimer::tick, timedRun_.get(), &TimedRun::tick);
+    connect(&runTimer_, &IntervalTimer::tick, timedRun_.get(), &TimedRun::tick);
 
     connect(&window_, &MeasureWindow::portSetClicked, this, [this] { portSetup_.run(); });
     portSetup_.watchConnections(this);
-    connect(&window_, &MeasureWindow::endClicked, this, &MeasureController::cmdEndClick);
+    connect(&window_, &MeasureWindow::endClicked, this, &MeasureController::endClicked);
     connect(&window_, &MeasureWindow::closing, this, &MeasureController::windowClosing);
 
-    auxiliary_ = std::make_unique<AuxiliaryWindows>(
-        window_, timedRun_->record(),
-        YmaxHandler::Graphs{&meter1OverTime, &meter2OverTime, &powerOverTime, &meter2OverMeter1});
+    auxiliary_ = std::make_unique<AuxiliaryWindows>(window_, record_);
     live_ = std::make_unique<LiveReception>(
-        std::array<CommControl*, 2>{comms_[0].get(), comms_[1].get()}, state_.meters, timer2_,
-        window_, *auxiliary_);
+        std::array<CommControl*, 2>{ports_[0].get(), ports_[1].get()}, state_.meters,
+        energyTimer_, window_, *auxiliary_);
 
-    // The save names the columns as the per-second window shows them.
-    timedRun_->setSampleTable(auxiliary_->sampleTable());
-    timedRun_->setMeterCaptions([this] {
-        std::array<FunctionCaptions, 2> captions;
-        for (const Meter meter : kBothMeters)
-            captions[indexOf(meter)] =
-                captionsFor(state_.reading(meter).functionCode)
-                    .value_or(FunctionCaptions{tr("No Data"), {}, tr("No Data")});
-        return captions;
-    });
+    // The save leaves the last row written selected in the per-second window.
+    timedRun_->setRowSelection(auxiliary_->rowSelection());
 }
 
 MeasureController::~MeasureController() = default;
-
-void MeasureController::setConfigureCommControl(std::function<void(CommControl&)> configure)
-{
-    configureCommControl_ = std::move(configure);
-}
-
-void MeasureController::setGraphDefaults(std::function<void()> setDefaults)
-{
-    setGraphDefaults_ = std::move(setDefaults);
-}
 
 void MeasureController::startUp()
 {
@@ -156,33 +138,15 @@ void MeasureController::startUp()
         title.close();
     }
 
-    if (configureCommControl_)
+    if (configurePort_)
         for (const Meter meter : kBothMeters)
-            configureCommControl_(comm(meter));
+            configurePort_(port(meter));
 
     // The graphs get their size for the screen before anything is drawn into them.
     centreOnScreen(window_);
-    if (setGraphDefaults_)
-        setGraphDefaults_();
+    runGraphs_->showAll();
 
-    timer1_.setEnabled(false);
-
-    const MeterReading& meter1 = state_.reading(Meter::One);
-    const MeterReading& meter2 = state_.reading(Meter::Two);
-    const int ticks = timedRun_->record().tickCount();
-    GraphAxes& power = graph(GraphId::PowerOverTime).axes();
-    power.pointX = ticks;
-    power.pointY = live_->power().power();
-    GraphAxes& graph1 = graph(GraphId::Meter1OverTime).axes();
-    graph1.pointX = ticks;
-    graph1.pointY = static_cast<float>(meter1.value);
-    GraphAxes& graph2 = graph(GraphId::Meter2OverTime).axes();
-    graph2.pointX = ticks;
-    graph2.pointY = static_cast<float>(meter2.value);
-    GraphAxes& graph3 = graph(GraphId::Meter2OverMeter1).axes();
-    graph3.pointX = meter1.value;
-    graph3.pointY = static_cast<float>(meter2.value);
-
+    runTimer_.setEnabled(false);
     live_->power().startDay();
 
     centreOnScreen(window_);
@@ -192,7 +156,7 @@ void MeasureController::startUp()
     timedRun_->offerUnfinishedRun();
 }
 
-void MeasureController::cmdEndClick()
+void MeasureController::endClicked()
 {
     const MessageResult answer =
         dialogs_.messageBox(tr("プログラムを終了しますか?"), tr("終了確認"), MessageIcon::Question,
@@ -213,8 +177,8 @@ void MeasureController::endAtOnce()
     ended_ = true;
     // The end cannot be refused: a port that fails to close is left to the system.
     for (const Meter meter : kBothMeters)
-        if (comm(meter).portOpen())
-            comm(meter).setPortOpen(false);
+        if (port(meter).portOpen())
+            port(meter).setPortOpen(false);
     options_.endProgram();
 }
 

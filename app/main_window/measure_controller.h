@@ -1,5 +1,6 @@
-// The handlers of the main window frmMeasure: start-up, the two exits, and the program's
-// state and controls that the other handlers (serial, graphs, runs) work on.
+// The handlers of the main window frmMeasure: start-up, the two exits, and the program's state
+// and parts that the other handlers (serial, graphs, runs) work on. The program only starts it;
+// tests and drivers reach its parts through MeasureControllerInternals.
 #pragma once
 
 #include "acquisition/port_setup_flow.h"
@@ -9,6 +10,8 @@
 #include "main_window/program_state.h"
 #include "main_window/timed_run.h"
 #include "measurement/graph.h"
+#include "measurement/run_graphs.h"
+#include "measurement/run_record.h"
 #include "platform/dialogs.h"
 #include "platform/interval_timer.h"
 #include "serial/comm_control.h"
@@ -20,6 +23,8 @@
 #include <memory>
 
 namespace pelmora {
+
+class MeasureControllerInternals;
 
 class MeasureController : public QObject
 {
@@ -43,63 +48,86 @@ public:
         std::shared_ptr<MeterFinder> meterFinder;
     };
 
-    // makeComm is called twice, for MSComm1 and then MSComm2; the dialogs must outlive this.
+    // makeComm is called twice, for meter 1's port and then meter 2's; the dialogs must
+    // outlive this.
     MeasureController(const CommFactory& makeComm, Dialogs& dialogs, Options options = {});
     ~MeasureController() override;
-
-    // Start-up step: line settings of one serial control, run for MSComm1, then MSComm2
-    // (by default the meters' line settings).
-    void setConfigureCommControl(std::function<void(CommControl&)> configure);
-    // Start-up step: the default axes of the four graphs (by default Graph::setDefaults).
-    void setGraphDefaults(std::function<void()> setDefaults);
 
     // The main window's load handling, then the window is shown.
     void startUp();
 
-    // The timed run, which owns the run's record.
-    TimedRun& timedRun() { return *timedRun_; }
-
-    // The buttons that start the program's work, as the operator presses them.
-    void pressPortSet() { window_.pressPortSet(); }
-    void pressMeasure() { window_.pressMeasure(); }
-    // The box showing a meter's value, to watch.
-    const QLineEdit& valueBox(Meter meter) const { return window_.readout(meter).value; }
-
+    // The main window, the parent of the program's boxes.
     MeasureWindow& window() { return window_; }
-    ProgramState& state() { return state_; }
-    // The meter's serial control: MSComm1 for meter 1, MSComm2 for meter 2.
-    CommControl& comm(Meter meter) { return *comms_[indexOf(meter)]; }
-    CommControl& MSComm1() { return comm(Meter::One); }
-    CommControl& MSComm2() { return comm(Meter::Two); }
-    IntervalTimer& Timer1() { return timer1_; }
-    IntervalTimer& Timer2() { return timer2_; }
-    Graph& graph(GraphId id) { return *graphs_[static_cast<std::size_t>(id)]; }
-    SecondaryWindow<SecondForm>& frmSecond() { return auxiliary_->frmSecond(); }
-    SecondaryWindow<YmaxForm>& frmYmax() { return auxiliary_->frmYmax(); }
-    LiveReception& live() { return *live_; }
 
 private:
-    void cmdEndClick();
+    friend class MeasureControllerInternals;
+
+    void endClicked();
     void windowClosing();
     void endAtOnce();
+    CommControl& port(Meter meter) { return *ports_[indexOf(meter)]; }
 
     Dialogs& dialogs_;
     Options options_;
     MeasureWindow window_;
     ProgramState state_;
-    std::array<std::unique_ptr<CommControl>, 2> comms_; // by indexOf(Meter)
-    IntervalTimer timer1_;
-    IntervalTimer timer2_;
-    std::array<std::unique_ptr<Graph>, 4> graphs_; // indexed by GraphId
+    std::array<std::unique_ptr<CommControl>, 2> ports_; // by indexOf(Meter)
+    IntervalTimer runTimer_;
+    IntervalTimer energyTimer_;
+    std::array<std::unique_ptr<Graph>, 4> graphs_; // by GraphId
+    RunRecord record_;
     PortSetupFlow portSetup_;
+    std::unique_ptr<RunGraphs> runGraphs_;
     std::unique_ptr<TimedRun> timedRun_;
-    std::function<void(CommControl&)> configureCommControl_;
-    std::function<void()> setGraphDefaults_;
+    std::function<void(CommControl&)> configurePort_;
     bool ended_ = false;
 
     // After the controls they use.
     std::unique_ptr<AuxiliaryWindows> auxiliary_;
     std::unique_ptr<LiveReception> live_;
 };
+
+// The controller's parts, for tests and drivers that press, drive and watch them as the
+// operator and the system would. The program itself does not use it.
+class MeasureControllerInternals
+{
+public:
+    explicit MeasureControllerInternals(MeasureController& controller) : c_(controller) {}
+
+    MeasureWindow& window() { return c_.window_; }
+    ProgramState& state() { return c_.state_; }
+    // The meter's serial port control.
+    CommControl& port(Meter meter) { return c_.port(meter); }
+    // The run's one-second timer, and the energy's.
+    IntervalTimer& runTimer() { return c_.runTimer_; }
+    IntervalTimer& energyTimer() { return c_.energyTimer_; }
+    Graph& graph(GraphId id) { return *c_.graphs_[indexOf(id)]; }
+    const RunRecord& record() { return c_.record_; }
+    TimedRun& timedRun() { return *c_.timedRun_; }
+    SecondaryWindow<SecondForm>& perSecondWindow() { return c_.auxiliary_->frmSecond(); }
+    SecondaryWindow<YmaxForm>& axisDialog() { return c_.auxiliary_->frmYmax(); }
+    LiveReception& live() { return *c_.live_; }
+
+    // The buttons that start the program's work, as the operator presses them.
+    void pressPortSet() { c_.window_.pressPortSet(); }
+    void pressMeasure() { c_.window_.pressMeasure(); }
+    // The box showing a meter's value, to watch.
+    const QLineEdit& valueBox(Meter meter) { return c_.window_.readout(meter).value; }
+
+    // Start-up step: the line settings of one port, run for meter 1's, then meter 2's (by
+    // default the meters' line settings).
+    void setConfigurePort(std::function<void(CommControl&)> configure)
+    {
+        c_.configurePort_ = std::move(configure);
+    }
+
+private:
+    MeasureController& c_;
+};
+
+inline MeasureControllerInternals internals(MeasureController& controller)
+{
+    return MeasureControllerInternals(controller);
+}
 
 } // namespace pelmora

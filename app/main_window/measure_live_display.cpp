@@ -12,10 +12,10 @@ namespace pelmora {
 
 MeasureLiveDisplay::MeasureLiveDisplay(MeasureWindow& window, AuxiliaryWindows& windows)
     : tabs_(window.graphPanel().tabs), power_(window.powerBox()), energy_(window.energyBox()),
-      windows_(windows), meters_{{{window.readout(Meter::One), &SecondForm::txtData1Name,
-                                   &YmaxForm::lblGraph1Name, &YmaxForm::lblGraph1Unit},
-                                  {window.readout(Meter::Two), &SecondForm::txtData2Name,
-                                   &YmaxForm::lblGraph2Name, &YmaxForm::lblGraph2Unit}}}
+      windows_(windows), meters_{{{window.readout(Meter::One), &YmaxForm::lblGraph1Name,
+                                   &YmaxForm::lblGraph1Unit},
+                                  {window.readout(Meter::Two), &YmaxForm::lblGraph2Name,
+                                   &YmaxForm::lblGraph2Unit}}}
 {}
 
 void MeasureLiveDisplay::showValue(Meter meter, const QString& text)
@@ -35,7 +35,6 @@ void MeasureLiveDisplay::showCaptions(Meter meter, const FunctionCaptions& capti
     }
     c.readout.graphYLabel.setText(captions.axisLabel);
     c.readout.graph3Label.setText(captions.axisLabel);
-    (windows_.frmSecond().use().*c.columnHeader)().setText(captions.axisLabel);
     YmaxForm& ymax = windows_.frmYmax().use();
     (ymax.*c.ymaxName)().setText(captions.name);
     (ymax.*c.ymaxUnit)().setText(captions.unit);

@@ -1,6 +1,6 @@
-// Live readings on the main window's controls and on the two small windows it owns; writing
-// into one of those creates it, hidden, at its first use. It only writes: what was shown is
-// kept in the readings and the power.
+// Live readings on the main window's controls and on the axis dialog, which a write creates,
+// hidden, at its first use. It only writes: what was shown is kept in the readings and the
+// power. (The per-second window names its columns after the run's record.)
 #pragma once
 
 #include "acquisition/live_display.h"
@@ -13,7 +13,6 @@
 namespace pelmora {
 
 class AuxiliaryWindows;
-class SecondForm;
 class YmaxForm;
 
 class MeasureLiveDisplay : public LiveDisplay
@@ -38,7 +37,6 @@ private:
     struct MeterControls
     {
         MeterReadout readout;
-        QLineEdit& (SecondForm::*columnHeader)() const;
         QLabel& (YmaxForm::*ymaxName)() const;
         QLabel& (YmaxForm::*ymaxUnit)() const;
         QString tabShown{};     // the tab caption last written

@@ -1,6 +1,5 @@
 #include "main_window/timed_run.h"
 
-#include "measurement/graph.h"
 #include "platform/dialogs.h"
 #include "platform/interval_timer.h"
 #include "text/csv_file.h"
@@ -8,7 +7,6 @@
 
 #include <QLabel>
 #include <exception>
-#include <initializer_list>
 #include <optional>
 
 namespace pelmora {
@@ -33,66 +31,31 @@ QString text(double value)
 
 } // namespace
 
-TimedRun::TimedRun(const Controls& controls, InputSource input, Dialogs& dialogs,
-                   QWidget* resultParent)
-    : controls_(controls), input_(std::move(input)), dialogs_(dialogs), resultParent_(resultParent),
-      resultWindow_([this] {
+TimedRun::TimedRun(RunRecord& record, const Controls& controls, InputSource input,
+                   Dialogs& dialogs, QWidget* resultParent)
+    : record_(record), controls_(controls), input_(std::move(input)), dialogs_(dialogs),
+      resultParent_(resultParent), resultWindow_([this] {
           return std::unique_ptr<ResultForm>(
-              ResultHandler::createWindow(record_, dialogs_, resultParent_, table_, desktop_,
-                                          clock_, [this] { return pictureFrame(); }));
+              ResultHandler::createWindow(record_, dialogs_, resultParent_, resultOptions_));
       }),
-      keeper_(record_, RecoveryFile::defaultPath(),
-              [this] { return table_.headers ? table_.headers() : ColumnHeaders{}; })
+      keeper_(record_, RecoveryFile::defaultPath())
 {}
 
 TimedRun::~TimedRun() = default;
 
-void TimedRun::setSampleTable(ResultHandler::SampleTable table)
-{
-    table_ = std::move(table);
-}
-
-void TimedRun::setSaveTarget(ResultHandler::FolderLookup desktop, ResultHandler::Clock clock)
-{
-    desktop_ = std::move(desktop);
-    clock_ = std::move(clock);
-}
-
 void TimedRun::offerUnfinishedRun()
 {
-    pelmora::offerUnfinishedRun(dialogs_, keeper_.path(), desktop_ ? desktop_() : desktopFolder(),
-                                clock_ ? clock_() : QDateTime::currentDateTime());
-}
-
-ResultPictureData TimedRun::pictureFrame() const
-{
-    const FunctionCaptions none{tr("No Data"), {}, tr("No Data")};
-    const std::array<FunctionCaptions, 2> meters =
-        captions_ ? captions_() : std::array<FunctionCaptions, 2>{none, none};
-    const QString seconds = tr("時間　[s]");
-    const PictureGraph texts[] = {
-        {meters[0].name, seconds, meters[0].axisLabel, 0, 0, false, {}},
-        {meters[1].name, seconds, meters[1].axisLabel, 0, 0, false, {}},
-        {tr("電　力"), seconds, tr("電力[W]"), 0, 0, false, {}},
-        {tr("電　圧　・　電　流"), meters[0].axisLabel, meters[1].axisLabel, 0, 0, true, {}},
-    };
-    const Graph* graphs[] = {&controls_.meter1OverTime, &controls_.meter2OverTime,
-                             &controls_.powerOverTime, &controls_.meter2OverMeter1};
-    ResultPictureData data;
-    for (std::size_t i = 0; i < data.graphs.size(); ++i) {
-        data.graphs[i] = texts[i];
-        data.graphs[i].xMaximum = graphs[i]->axes().xMaximum;
-        data.graphs[i].yMaximum = graphs[i]->axes().yMaximum;
-    }
-    data.measuredAt = startedAt_;
-    return data;
+    pelmora::offerUnfinishedRun(
+        dialogs_, keeper_.path(), resultOptions_.folder ? resultOptions_.folder() : desktopFolder(),
+        resultOptions_.clock ? resultOptions_.clock() : QDateTime::currentDateTime());
 }
 
 void TimedRun::start()
 {
-    // Emptying the texts creates the result window, hidden, if there is none.
-    attempt([&] { resultWindow_.use().setResultTexts({}); });
-    // The per-second window follows the record and empties its lists.
+    // The result window, hidden, is there from the start of a run; it follows the record and
+    // is emptied with it.
+    attempt([&] { resultWindow_.use(); });
+    // The per-second window, the result window and the copy on disk follow the record.
     attempt([&] { record_.clear(); });
     attempt([&] {
         ResultForm& result = resultWindow_.use();
@@ -101,15 +64,12 @@ void TimedRun::start()
     });
     attempt([&] { controls_.lblMsg.hide(); });
     // A run still going stops here, before the prompt.
-    attempt([&] { controls_.timer1.setEnabled(false); });
+    attempt([&] { controls_.runTimer.setEnabled(false); });
 
     // Every graph starts cleared, on a time axis of 0 to 1 until the time is known.
-    for (Graph* graph : {&controls_.powerOverTime, &controls_.meter1OverTime,
-                         &controls_.meter2OverTime, &controls_.meter2OverMeter1})
-        attempt([&] {
-            graph->setXMaximum(1);
-            graph->redraw();
-        });
+    for (const GraphId graph : {GraphId::PowerOverTime, GraphId::Meter1OverTime,
+                                GraphId::Meter2OverTime, GraphId::Meter2OverMeter1})
+        attempt([&] { record_.setXMaximum(graph, 1); });
 
     // Kept whatever it is, so that a rejected entry is offered again.
     const bool answered = attempt([&] {
@@ -124,38 +84,31 @@ void TimedRun::start()
     const std::optional<double> seconds = strictNumber(lastEntry_.toStdString());
     if (!seconds)
         return;
-    record_.setMeasuringTime(lastEntry_, *seconds);
+    record_.start(lastEntry_, *seconds, QDateTime::currentDateTime());
+    attempt([&] { record_.setCaptions(captions()); });
 
-    for (Graph* graph :
-         {&controls_.powerOverTime, &controls_.meter1OverTime, &controls_.meter2OverTime})
-        attempt([&] {
-            graph->setXMaximum(*seconds, record_.timeText());
-            graph->redraw();
-        });
+    for (const GraphId graph :
+         {GraphId::PowerOverTime, GraphId::Meter1OverTime, GraphId::Meter2OverTime})
+        attempt([&] { record_.setXMaximum(graph, *seconds, record_.timeText()); });
     // Meter 1's range, the Y range of its time graph, is the characteristic's X range.
     attempt([&] {
-        controls_.meter2OverMeter1.setXMaximum(controls_.meter1OverTime.axes().yMaximum);
-        controls_.meter2OverMeter1.redraw();
+        record_.setXMaximum(GraphId::Meter2OverMeter1,
+                            record_.axes(GraphId::Meter1OverTime).y);
     });
 
-    startedAt_ = QDateTime::currentDateTime();
-    attempt([&] { controls_.timer1.setEnabled(true); });
+    attempt([&] { controls_.runTimer.setEnabled(true); });
 }
 
 void TimedRun::tick()
 {
     const RunInput input = input_ ? input_() : RunInput{};
+    // A meter switched to another function during the run renames its columns and captions.
+    record_.setCaptions(captions());
     record_.append(input);
-    const int count = record_.tickCount();
 
     controls_.lblRestMsg.setText(tr("あと"));
     controls_.lblSecondMsg.setText(tr("秒"));
     controls_.lblCount.setText(text(record_.remaining()));
-
-    controls_.meter1OverTime.plot(count, input.meter1);
-    controls_.meter2OverTime.plot(count, input.meter2);
-    controls_.powerOverTime.plot(count, static_cast<double>(input.power));
-    controls_.meter2OverMeter1.plot(input.meter1, input.meter2);
 
     if (!record_.timeIsUp() && !record_.isFull())
         return;
@@ -164,16 +117,16 @@ void TimedRun::tick()
 
 void TimedRun::finish()
 {
-    controls_.timer1.setEnabled(false);
+    controls_.runTimer.setEnabled(false);
     controls_.lblCount.setText({});
     controls_.lblRestMsg.setText({});
     controls_.lblSecondMsg.setText({});
     controls_.lblMsg.show();
     controls_.lblMsg.setText(tr("終　了"));
 
-    record_.finish();
+    // The result window shows the results as the record finishes.
     ResultForm& result = resultWindow_.use();
-    result.setResultTexts(record_.results());
+    record_.finish();
     result.present();
     keeper_.resultsShown();
 }

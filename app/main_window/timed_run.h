@@ -1,19 +1,16 @@
-// The timed measurement run: the measure button asks for the time and starts Timer1; every tick
-// takes one sample into the run's record, plots it on the four graphs and counts down; the last
-// tick finishes the record and shows its results in the result window. The record is the run's
-// only store: the per-second window, the result window and the result file read it.
+// The timed measurement run: the measure button asks for the time and starts the run's timer;
+// every tick takes one sample into the run's record and counts down; the last tick finishes the
+// record and shows the result window. The record is the run's only store: the graphs, the
+// per-second window, the result window, its files and the copy kept on disk follow it.
 #pragma once
 
-#include "acquisition/function_codes.h"
 #include "measurement/result_form.h"
 #include "measurement/result_handler.h"
 #include "measurement/run_keeper.h"
 #include "measurement/run_record.h"
 #include "platform/secondary_window.h"
 
-#include <QDateTime>
 #include <QObject>
-#include <array>
 #include <functional>
 
 class QLabel;
@@ -21,7 +18,6 @@ class QLabel;
 namespace pelmora {
 
 class Dialogs;
-class Graph;
 class IntervalTimer;
 
 class TimedRun : public QObject
@@ -30,9 +26,9 @@ class TimedRun : public QObject
 public:
     // The meters' values and the power as they were left last, sampled at every tick.
     using InputSource = std::function<RunInput()>;
-    // The meters' quantity names and axis labels as the main window shows them, for the tab
-    // names and captions of the results picture; "No Data" where a meter has none.
-    using MeterCaptions = std::function<std::array<FunctionCaptions, 2>()>;
+    // What the meters are called as the main window shows them, taken when the run starts and
+    // at every tick.
+    using CaptionSource = std::function<RunCaptions()>;
 
     // Controls of the main window that the run writes.
     struct Controls
@@ -41,39 +37,40 @@ public:
         QLabel& lblCount;
         QLabel& lblSecondMsg;
         QLabel& lblMsg;
-        Graph& meter1OverTime;
-        Graph& meter2OverTime;
-        Graph& powerOverTime;
-        Graph& meter2OverMeter1;
-        IntervalTimer& timer1;
+        IntervalTimer& runTimer;
     };
 
     // Everything passed in must outlive the run. The result window is a window of its own,
     // owned by resultParent when one is given.
-    TimedRun(const Controls& controls, InputSource input, Dialogs& dialogs,
+    TimedRun(RunRecord& record, const Controls& controls, InputSource input, Dialogs& dialogs,
              QWidget* resultParent = nullptr);
     ~TimedRun() override;
 
-    // Where the samples come from from now on (tests give their own).
+    // Where the samples and captions come from from now on (tests give their own).
     void setInputSource(InputSource input) { input_ = std::move(input); }
-    // The per-second window as the result window's save uses it, and where and when the save
-    // writes (by default the desktop, now); apply to result windows created afterwards.
-    void setSampleTable(ResultHandler::SampleTable table);
-    void setSaveTarget(ResultHandler::FolderLookup desktop, ResultHandler::Clock clock = {});
-    void setMeterCaptions(MeterCaptions captions) { captions_ = std::move(captions); }
+    void setCaptionSource(CaptionSource captions) { captions_ = std::move(captions); }
+    // Where and when the result windows created from now on save (by default the desktop, now),
+    // and the per-second window's selection they leave (none by default).
+    void setSaveTarget(ResultHandler::FolderLookup folder, ResultHandler::Clock clock = {})
+    {
+        resultOptions_.folder = std::move(folder);
+        resultOptions_.clock = std::move(clock);
+    }
+    void setRowSelection(ResultHandler::SelectRow select)
+    {
+        resultOptions_.selectRow = std::move(select);
+    }
 
     // Where the run in progress is kept on disk, tick by tick (by default the program's own
     // folder); a run that ends normally removes it once its results are shown.
     void setRecoveryPath(const QString& path) { keeper_.setPath(path); }
     const QString& recoveryPath() const { return keeper_.path(); }
     // At start-up: a run that never ended left its record behind; the user may save what it
-    // holds onto the desktop, or let it go.
+    // holds into the save folder, or let it go.
     void offerUnfinishedRun();
-    // The axes, captions and start of the run, for the results picture.
-    ResultPictureData pictureFrame() const;
 
     void start(); // click of cmdMeasure
-    void tick();  // tick of Timer1
+    void tick();  // tick of the run's timer
 
     const RunRecord& record() const { return record_; }
     // The measuring time as last typed, accepted or not: the default of the next prompt.
@@ -82,21 +79,18 @@ public:
 
 private:
     void finish();
+    RunCaptions captions() const { return captions_ ? captions_() : RunCaptions{}; }
 
+    RunRecord& record_;
     Controls controls_;
     InputSource input_;
+    CaptionSource captions_;
     Dialogs& dialogs_;
     QWidget* resultParent_;
-    ResultHandler::SampleTable table_;
-    ResultHandler::FolderLookup desktop_;
-    ResultHandler::Clock clock_;
+    ResultHandler::Options resultOptions_;
     QString lastEntry_;
-    // Declared before the result window, whose save reads it.
-    RunRecord record_;
     SecondaryWindow<ResultForm> resultWindow_;
-    MeterCaptions captions_;
     RunKeeper keeper_;
-    QDateTime startedAt_;
 };
 
 } // namespace pelmora

@@ -33,26 +33,6 @@ Graph::Graph(Kind kind, PictureBox& picture, QLineEdit& zeroBox, QLineEdit& xMax
       xMaximumBox_(&xMaximumBox), yMaximumBox_(&yMaximumBox)
 {}
 
-void Graph::setDefaults(Graph& meter1OverTime, Graph& meter2OverTime, Graph& powerOverTime,
-                        Graph& meter2OverMeter1)
-{
-    meter1OverTime.reset(30, 100);
-    meter2OverTime.reset(30, 100);
-    powerOverTime.reset(30, 600);
-    meter2OverMeter1.reset(100, 10);
-}
-
-void Graph::reset(double xMaximum, double yMaximum)
-{
-    axes_.xZero = 0;
-    axes_.yMinimum = 0;
-    // The zero box is the origin of both axes.
-    zeroBox_->setText(QString::fromStdString(generalText(axes_.xZero)));
-    setXMaximum(xMaximum);
-    setYMaximum(yMaximum);
-    redraw();
-}
-
 void Graph::setXMaximum(double value, const QString& shown)
 {
     axes_.xMaximum = value;
@@ -79,9 +59,7 @@ void Graph::setYMaximum(double value)
 
 bool Graph::hasScale() const
 {
-    const double width = axes_.xMaximum - axes_.xZero;
-    const double height = axes_.yMaximum - static_cast<double>(axes_.yMinimum);
-    return std::isfinite(width) && std::isfinite(height) && width != 0 && height != 0;
+    return pelmora::hasScale(axes_.range().box());
 }
 
 void Graph::redraw()
@@ -90,7 +68,9 @@ void Graph::redraw()
     PictureBox& picture = *picture_;
     const double yMinimum = static_cast<double>(axes.yMinimum);
 
-    picture.setScale(axes.xZero, axes.yMaximum, axes.xMaximum, yMinimum);
+    // The zero box is the origin of both axes.
+    zeroBox_->setText(text(axes.xZero));
+    picture.setScale(axes.range().box());
     picture.setFillStyle(PictureBox::FillStyle::Solid);
     const double radius = std::fabs(axes.xMaximum - axes.xZero) / 200;
     axes.markerRadius =
@@ -111,16 +91,9 @@ void Graph::redraw()
 void Graph::plot(double x, double y)
 {
     GraphAxes& axes = axes_;
-    axes.pointX = x;
-    axes.pointY = toSingle(y);
-    if (axes.pointX > axes.xMaximum)
-        axes.pointX = axes.xMaximum;
-    if (axes.pointX < axes.xZero)
-        axes.pointX = axes.xZero;
-    if (static_cast<double>(axes.pointY) > axes.yMaximum)
-        axes.pointY = toSingle(axes.yMaximum);
-    if (axes.pointY < axes.yMinimum)
-        axes.pointY = axes.yMinimum;
+    const ClampedPoint clamped = clampToAxes(axes.range(), x, y);
+    axes.pointX = clamped.x;
+    axes.pointY = clamped.y;
     if (!hasScale())
         return;
 

@@ -1,6 +1,6 @@
-// One live graph: its picture box, its axis record and its three axis boxes. The run and the
-// axis-maximum dialog change the axes through setXMaximum/setYMaximum, which show the value in
-// the axis box, and then redraw; the run plots into it one point per tick, drawing only the
+// One live graph: its picture box, its axis record and its three axis boxes. Its owner (the
+// run's graphs, following the run record) sets the axes through setXMaximum/setYMaximum, which
+// show the value in the axis box, and then redraws; each tick plots one point, drawing only the
 // new segment and two markers.
 #pragma once
 
@@ -28,12 +28,7 @@ public:
     Graph(Kind kind, PictureBox& picture, QLineEdit& zeroBox, QLineEdit& xMaximumBox,
           QLineEdit& yMaximumBox, QObject* parent = nullptr);
 
-    // The default axes of the four graphs, shown in their boxes, and the empty graphs drawn.
-    static void setDefaults(Graph& meter1OverTime, Graph& meter2OverTime, Graph& powerOverTime,
-                            Graph& meter2OverMeter1);
-
     Kind kind() const { return kind_; }
-    GraphAxes& axes() { return axes_; }
     const GraphAxes& axes() const { return axes_; }
     PictureBox& picture() const { return *picture_; }
 
@@ -52,8 +47,8 @@ public:
     // text) or a non-finite one gives no scale, and the graph shows nothing until it is mended.
     bool hasScale() const;
 
-    // Rescales and clears the graph: middle line (a cross on the characteristic graph) and the
-    // dot at (0, 0), which becomes the start of the next line.
+    // Rescales and clears the graph: the common zero in its box, the middle line (a cross on
+    // the characteristic graph) and the dot at (0, 0), which becomes the start of the next line.
     void redraw();
 
     // Plots one point, clamped to the axes: the previous marker turns green, a green line
@@ -61,8 +56,6 @@ public:
     void plot(double x, double y);
 
 private:
-    void reset(double xMaximum, double yMaximum);
-
     Kind kind_;
     GraphAxes axes_;
     PictureBox* picture_;

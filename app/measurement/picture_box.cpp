@@ -30,24 +30,17 @@ const QImage& PictureBox::image() const
     return canvas();
 }
 
-void PictureBox::setScale(double x1, double y1, double x2, double y2)
+void PictureBox::setScale(const AxisBox& box)
 {
-    x1_ = x1;
-    y1_ = y1;
-    x2_ = x2;
-    y2_ = y2;
-    const double width = x2 - x1;
-    const double height = y2 - y1;
-    scaled_ = std::isfinite(width) && std::isfinite(height) && width != 0 && height != 0;
+    box_ = box;
+    scaled_ = pelmora::hasScale(box);
 }
 
 QPointF PictureBox::toPixels(QPointF user) const
 {
     if (!scaled_)
         return {qQNaN(), qQNaN()};
-    const double px = (user.x() - x1_) / (x2_ - x1_) * (width() - 1);
-    const double py = (user.y() - y1_) / (y2_ - y1_) * (height() - 1);
-    return {px, py};
+    return mapIntoArea(box_, QRectF(0, 0, width() - 1, height() - 1), user);
 }
 
 bool PictureBox::drawable(QPointF pixels) const
@@ -86,7 +79,7 @@ void PictureBox::circle(double radius, const QColor& color)
     const QPointF centre = toPixels(current_);
     if (!drawable(centre))
         return;
-    const double r = std::fabs(radius * (width() - 1) / (x2_ - x1_));
+    const double r = std::fabs(radius * (width() - 1) / (box_.right - box_.left));
     if (!std::isfinite(r) || r >= kFarOff)
         return;
     QPainter painter(&canvas());

@@ -3,6 +3,8 @@
 // picture survives being covered, and a repaint only copies the image.
 #pragma once
 
+#include "measurement/graph_scale.h"
+
 #include <QColor>
 #include <QImage>
 #include <QPointF>
@@ -19,11 +21,11 @@ public:
 
     explicit PictureBox(QWidget* parent = nullptr);
 
-    // User coordinates: (x1, y1) is the top-left corner, (x2, y2) the bottom-right one; y2 < y1
-    // makes Y grow upwards. The corners map onto the centres of the corner pixels, so points on
-    // the edges stay visible. A range of zero width or height, or a non-finite corner, gives no
-    // scale: drawing then does nothing until a usable scale is set.
-    void setScale(double x1, double y1, double x2, double y2);
+    // User coordinates of the top-left and bottom-right corners; bottom < top makes Y grow
+    // upwards. The corners map onto the centres of the corner pixels, so points on the edges
+    // stay visible. A box without a scale (see hasScale in graph_scale.h) makes drawing do
+    // nothing until a usable scale is set.
+    void setScale(const AxisBox& box);
     bool hasScale() const { return scaled_; }
 
     void setFillStyle(FillStyle style) { fillStyle_ = style; }
@@ -61,7 +63,7 @@ private:
 
     mutable QImage image_;
     bool scaled_ = false;
-    double x1_ = 0, y1_ = 0, x2_ = 1, y2_ = 1;
+    AxisBox box_{0, 0, 1, 1};
     FillStyle fillStyle_ = FillStyle::Transparent;
     QColor fillColor_ = Qt::black;
     QPointF current_{0, 0};

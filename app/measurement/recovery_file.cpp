@@ -1,6 +1,5 @@
 #include "measurement/recovery_file.h"
 
-#include "measurement/result_csv.h"
 #include "platform/state_folder.h"
 #include "text/number_text.h"
 
@@ -8,18 +7,19 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QStringDecoder>
-#include <cstdint>
-#include <limits>
 #include <optional>
 
 namespace pelmora {
 namespace {
 
 // The first line names the format, so that a file of another kind is never taken for a run.
-const QByteArray kMagic = "Pelmora unfinished run 1";
+// Version 1 kept only the texts of each tick; its files are still read.
+const QByteArray kMagic = "Pelmora unfinished run 2";
+const QByteArray kMagicTextsOnly = "Pelmora unfinished run 1";
 const QByteArray kDataMark = "data";
-// A run holds at most this many ticks; a record far larger than such a run is not one.
-constexpr int kMostTicks = std::numeric_limits<std::int16_t>::max();
+const QByteArray kCaptionsKey = "captions=";
+const QByteArray kAxesKey = "axes=";
+// A record far larger than the longest run's is not one.
 constexpr qint64 kLargestFile = 8 * 1024 * 1024;
 
 QString tr(const char* text)
@@ -27,77 +27,192 @@ QString tr(const char* text)
     return QCoreApplication::translate("RecoveryFile", text);
 }
 
-// Header values are kept on one line whatever they hold.
+// Texts are kept on one line and apart from the commas between fields whatever they hold.
+QByteArray encoded(const QString& value)
+{
+    return value.toUtf8().toPercentEncoding(" []");
+}
+
+std::optional<QString> decoded(const QByteArray& field)
+{
+    QStringDecoder utf8(QStringDecoder::Utf8);
+    const QString value = utf8(QByteArray::fromPercentEncoding(field));
+    if (utf8.hasError())
+        return std::nullopt;
+    return value;
+}
+
+// Numbers exactly: 17 significant digits bring a double back bit for bit, 9 a float.
+QByteArray exact(double value)
+{
+    return QByteArray::number(value, 'g', 17);
+}
+
+QByteArray exact(float value)
+{
+    return QByteArray::number(static_cast<double>(value), 'g', 9);
+}
+
+std::optional<double> exactNumber(const QByteArray& field)
+{
+    bool ok = false;
+    const double value = field.toDouble(&ok);
+    return ok ? std::optional<double>(value) : std::nullopt;
+}
+
 QByteArray headerLine(const char* key, const QString& value)
 {
-    return QByteArray(key) + '=' + value.toUtf8().toPercentEncoding(" []") + '\n';
+    return QByteArray(key) + '=' + encoded(value) + '\n';
+}
+
+QByteArray captionsLine(const RunCaptions& captions)
+{
+    return kCaptionsKey + encoded(captions[0].name) + ',' + encoded(captions[0].axisLabel) + ',' +
+           encoded(captions[1].name) + ',' + encoded(captions[1].axisLabel) + '\n';
+}
+
+QByteArray axesLine(GraphId graph, const AxisMaxima& axes)
+{
+    return kAxesKey + QByteArray::number(static_cast<int>(indexOf(graph))) + ',' + exact(axes.x) +
+           ',' + encoded(axes.xText) + ',' + exact(axes.y) + ',' + encoded(axes.yText) + '\n';
+}
+
+QString text(double value)
+{
+    return QString::fromStdString(generalText(value));
+}
+
+QString textSingle(float value)
+{
+    return QString::fromStdString(generalTextSingle(value));
 }
 
 struct Parsed
 {
-    RecoveredRun run;
+    std::unique_ptr<RunRecord> run = std::make_unique<RunRecord>();
     QString error; // empty when the record is sound
 };
+
+// Each line after the data mark: a change of captions or axes, or the next tick.
+bool replayCaptions(RunRecord& run, const QByteArray& line)
+{
+    const QList<QByteArray> fields = line.mid(kCaptionsKey.size()).split(',');
+    if (fields.size() != 4)
+        return false;
+    RunCaptions captions;
+    QString* targets[] = {&captions[0].name, &captions[0].axisLabel, &captions[1].name,
+                          &captions[1].axisLabel};
+    for (qsizetype i = 0; i < 4; ++i) {
+        const std::optional<QString> value = decoded(fields[i]);
+        if (!value)
+            return false;
+        *targets[i] = *value;
+    }
+    run.setCaptions(captions);
+    return true;
+}
+
+bool replayAxes(RunRecord& run, const QByteArray& line)
+{
+    const QList<QByteArray> fields = line.mid(kAxesKey.size()).split(',');
+    if (fields.size() != 5)
+        return false;
+    bool ok = false;
+    const int graph = fields[0].toInt(&ok);
+    const std::optional<double> x = exactNumber(fields[1]);
+    const std::optional<QString> xText = decoded(fields[2]);
+    const std::optional<double> y = exactNumber(fields[3]);
+    const std::optional<QString> yText = decoded(fields[4]);
+    if (!ok || graph < 0 || graph >= static_cast<int>(kAllGraphs.size()) || !x || !xText || !y ||
+        !yText)
+        return false;
+    const GraphId id = kAllGraphs[static_cast<std::size_t>(graph)];
+    run.setXMaximum(id, *x, *xText);
+    run.setYMaximum(id, *y, *yText);
+    return true;
+}
+
+// A tick: its second, the texts as the result file shows them, then (from version 2 on) the
+// values exactly; the texts must be the ones the values give.
+bool replayTick(RunRecord& run, const QByteArray& line, bool exactValues)
+{
+    const QList<QByteArray> fields = line.split(',');
+    const int second = run.tickCount() + 1;
+    if (fields.size() != (exactValues ? 7 : 4) || fields[0] != QByteArray::number(second) ||
+        second > kLongestRun)
+        return false;
+    std::optional<double> values[3];
+    for (qsizetype f = 1; f < 4; ++f) {
+        values[f - 1] = exactValues ? exactNumber(fields[f + 3])
+                        : fields[f].isEmpty() ? std::nullopt
+                                              : strictNumber(fields[f].toStdString());
+        if (!values[f - 1])
+            return false;
+    }
+    const RunInput input{*values[1], *values[2], static_cast<float>(*values[0])};
+    if (exactValues && (fields[1] != textSingle(input.power).toLatin1() ||
+                        fields[2] != text(input.meter1).toLatin1() ||
+                        fields[3] != text(input.meter2).toLatin1()))
+        return false;
+    run.append(input);
+    return true;
+}
 
 Parsed parse(const QByteArray& bytes)
 {
     Parsed parsed;
     auto damaged = [&](const QString& what) {
         parsed.error = what;
-        return parsed;
+        return std::move(parsed);
     };
 
     QList<QByteArray> lines = bytes.split('\n');
     // What follows the last line end was being written when the program stopped.
     lines.removeLast();
-    if (lines.isEmpty() || lines.front() != kMagic)
+    if (lines.isEmpty() || (lines.front() != kMagic && lines.front() != kMagicTextsOnly))
         return damaged(tr("測定の記録ではありません。"));
+    const bool exactValues = lines.front() == kMagic;
 
+    RunRecord& run = *parsed.run;
+    QDateTime start;
+    std::optional<QString> time;
     qsizetype at = 1;
-    bool hasStart = false;
-    bool hasTime = false;
     for (; at < lines.size() && lines[at] != kDataMark; ++at) {
         const QByteArray& line = lines[at];
         const qsizetype equals = line.indexOf('=');
-        if (equals < 0)
+        const std::optional<QString> value =
+            equals < 0 ? std::nullopt : decoded(line.mid(equals + 1));
+        if (!value)
             return damaged(tr("%1 行目が読めません。").arg(at + 1));
         const QByteArray key = line.left(equals);
-        QStringDecoder utf8(QStringDecoder::Utf8);
-        const QString value = utf8(QByteArray::fromPercentEncoding(line.mid(equals + 1)));
-        if (utf8.hasError())
-            return damaged(tr("%1 行目が読めません。").arg(at + 1));
-        RecoveryHeader& header = parsed.run.header;
         if (key == "start") {
-            header.start = QDateTime::fromString(value, Qt::ISODateWithMs);
-            hasStart = header.start.isValid();
+            start = QDateTime::fromString(*value, Qt::ISODateWithMs);
         } else if (key == "time") {
-            header.measureTime = value;
-            hasTime = true;
-        } else if (key == "power") {
-            header.powerHeader = value;
-        } else if (key == "data1") {
-            header.data1Header = value;
-        } else if (key == "data2") {
-            header.data2Header = value;
+            time = *value;
+        } else if (key == "data1" || key == "data2") {
+            // Version 1 named only the columns.
+            RunCaptions captions = run.captions();
+            captions[key == "data1" ? 0 : 1].axisLabel = *value;
+            run.setCaptions(captions);
         }
         // Other keys belong to a later version and are passed over.
     }
-    if (at == lines.size() || !hasStart || !hasTime)
+    const std::optional<double> seconds = time ? strictNumber(time->toStdString()) : std::nullopt;
+    if (at == lines.size() || !start.isValid() || !seconds)
         return damaged(tr("記録の始めの部分が欠けています。"));
+    run.start(*time, *seconds, start);
 
     for (++at; at < lines.size(); ++at) {
-        const QList<QByteArray> fields = lines[at].split(',');
-        const int second = parsed.run.seconds() + 1;
-        bool sound =
-            fields.size() == 4 && fields[0] == QByteArray::number(second) && second <= kMostTicks;
-        for (qsizetype f = 1; sound && f < 4; ++f)
-            sound = !fields[f].isEmpty() && strictNumber(fields[f].toStdString()).has_value();
+        const QByteArray& line = lines[at];
+        const bool sound = line.startsWith(kCaptionsKey) ? replayCaptions(run, line)
+                           : line.startsWith(kAxesKey)   ? replayAxes(run, line)
+                                                         : replayTick(run, line, exactValues);
         if (!sound)
             return damaged(tr("%1 行目が読めません。").arg(at + 1));
-        parsed.run.power << QString::fromLatin1(fields[1]);
-        parsed.run.data1 << QString::fromLatin1(fields[2]);
-        parsed.run.data2 << QString::fromLatin1(fields[3]);
     }
+    // The results as the run would have shown them, had it ended at its last tick.
+    if (run.tickCount() > 0)
+        run.finish();
     return parsed;
 }
 
@@ -123,7 +238,7 @@ QString RecoveryFile::defaultPath()
 
 RecoveryFile::RecoveryFile(QString path) : path_(std::move(path)) {}
 
-bool RecoveryFile::begin(const RecoveryHeader& header)
+bool RecoveryFile::begin(const RunRecord& record)
 {
     file_.close();
     error_.clear();
@@ -143,25 +258,38 @@ bool RecoveryFile::begin(const RecoveryHeader& header)
         fail(tr("ファイル「%1」を作れません。").arg(QDir::toNativeSeparators(path_)));
         return false;
     }
-    const QByteArray head =
-        kMagic + '\n' + headerLine("start", header.start.toString(Qt::ISODateWithMs)) +
-        headerLine("time", header.measureTime) + headerLine("power", header.powerHeader) +
-        headerLine("data1", header.data1Header) + headerLine("data2", header.data2Header) +
-        kDataMark + '\n';
-    if (file_.write(head) != head.size()) {
-        fail(tr("ファイル「%1」に書き込めません。").arg(QDir::toNativeSeparators(path_)));
-        return false;
-    }
-    return true;
+    QByteArray head = kMagic + '\n' +
+                      headerLine("start", record.startedAt().toString(Qt::ISODateWithMs)) +
+                      headerLine("time", record.enteredTime()) + kDataMark + '\n' +
+                      captionsLine(record.captions());
+    for (const GraphId graph : kAllGraphs)
+        head += axesLine(graph, record.axes(graph));
+    return write(head);
 }
 
-bool RecoveryFile::append(int second, const QString& power, const QString& data1,
-                          const QString& data2)
+bool RecoveryFile::appendSample(int second, const RunSample& sample)
+{
+    const RunInput& v = sample.values;
+    return write(QByteArray::number(second) + ',' + sample.powerText.toLatin1() + ',' +
+                 sample.meter1Text.toLatin1() + ',' + sample.meter2Text.toLatin1() + ',' +
+                 exact(v.power) + ',' + exact(v.meter1) + ',' + exact(v.meter2) + '\n');
+}
+
+bool RecoveryFile::appendCaptions(const RunCaptions& captions)
+{
+    return write(captionsLine(captions));
+}
+
+bool RecoveryFile::appendAxes(GraphId graph, const AxisMaxima& axes)
+{
+    return write(axesLine(graph, axes));
+}
+
+bool RecoveryFile::write(const QByteArray& bytes)
 {
     if (!file_.isOpen())
         return false;
-    const QByteArray line = resultCsvDataLine(second, power, data1, data2).toUtf8() + '\n';
-    if (file_.write(line) != line.size()) {
+    if (file_.write(bytes) != bytes.size()) {
         fail(tr("ファイル「%1」に書き込めません。").arg(QDir::toNativeSeparators(path_)));
         return false;
     }
@@ -211,39 +339,6 @@ RecoveryCheck checkRecoveryFile(const QString& path)
     if (QFile::rename(path, aside))
         check.asidePath = aside;
     return check;
-}
-
-QStringList recoveredCsvLines(QDate savedOn, const RecoveredRun& run)
-{
-    // The results as the run works them out: single-precision sum, largest strictly greater
-    // power starting from 0, and the mean over the ticks.
-    float energy = 0;
-    float peak = 0;
-    for (const QString& text : run.power) {
-        const auto power = static_cast<float>(strictNumber(text.toStdString()).value_or(0));
-        if (power > peak)
-            peak = power;
-        energy = energy + power;
-    }
-    ResultTexts results;
-    results.time = QString::number(run.seconds());
-    if (run.seconds() > 0) {
-        results.average =
-            QString::fromStdString(generalTextSingle(energy / static_cast<float>(run.seconds())));
-        results.powerMax = QString::fromStdString(generalTextSingle(peak));
-        results.energy = QString::fromStdString(generalTextSingle(energy));
-    }
-    const ColumnHeaders headers{run.header.powerHeader, run.header.data1Header,
-                                run.header.data2Header};
-    QStringList lines = resultCsvHead(savedOn, results, headers);
-    for (int i = 0; i < run.seconds(); ++i)
-        lines << resultCsvDataLine(i + 1, run.power[i], run.data1[i], run.data2[i]);
-    return lines;
-}
-
-CsvFileResult saveRecoveredCsv(const QString& folder, const QDateTime& now, const RecoveredRun& run)
-{
-    return writeNewCsvFile(folder, resultFileStem(now), recoveredCsvLines(now.date(), run));
 }
 
 } // namespace pelmora

@@ -1,26 +1,21 @@
 // The record of a run in progress, kept on disk tick by tick so that a run cut short (the
-// program killed, the PC asleep or without power) is not lost: a header naming the start, the
-// measuring time and the column names, then each tick's line as the CSV file writes it.
+// program killed, the PC asleep or without power) is not lost. The file holds what the run's
+// record was told, in order: its start and measuring time, what the meters were called and the
+// graphs' axes (again whenever they change), and every tick's sample, both as the result file
+// shows it and exactly. Read back, it is replayed into a record, so a recovered run is saved by
+// the same code, with the same arithmetic, as a run that ended at that tick.
 // A run that ends normally discards it; one found at the next start is offered for saving.
 #pragma once
 
+#include "measurement/run_record.h"
 #include "text/csv_file.h"
 
 #include <QDateTime>
 #include <QFile>
 #include <QString>
-#include <QStringList>
+#include <memory>
 
 namespace pelmora {
-
-struct RecoveryHeader
-{
-    QDateTime start;
-    QString measureTime; // as entered
-    QString powerHeader; // the column names of the CSV file
-    QString data1Header;
-    QString data2Header;
-};
 
 class RecoveryFile
 {
@@ -34,19 +29,24 @@ public:
 
     const QString& path() const { return path_; }
 
-    // Starts the record of a new run, replacing any earlier one, and hands the header to the
-    // system. False (and error() says why) when it cannot be written; the run goes on without.
-    bool begin(const RecoveryHeader& header);
-    // Appends one tick's line, handed to the system at once so that it survives the program.
-    // False when the record is not open or the write failed; a failed write closes it.
-    bool append(int second, const QString& power, const QString& data1, const QString& data2);
+    // Starts the file of a new run from what its record holds before the first tick,
+    // replacing any earlier one, and hands it to the system. False (and error() says why) when
+    // it cannot be written; the run goes on without.
+    bool begin(const RunRecord& record);
+    // Appends one tick's sample, a change of captions or of a graph's axes, handed to the
+    // system at once so that it survives the program. False when the file is not open or the
+    // write failed; a failed write closes it.
+    bool appendSample(int second, const RunSample& sample);
+    bool appendCaptions(const RunCaptions& captions);
+    bool appendAxes(GraphId graph, const AxisMaxima& axes);
     bool isOpen() const { return file_.isOpen(); }
-    // Closes the record and deletes it.
+    // Closes the file and deletes it.
     void discard();
 
     QString error() const { return error_; }
 
 private:
+    bool write(const QByteArray& bytes);
     void fail(const QString& what);
 
     QString path_;
@@ -54,22 +54,12 @@ private:
     QString error_;
 };
 
-// What a record holds: its header and the ticks, power and both meters as the lists hold them.
-struct RecoveredRun
-{
-    RecoveryHeader header;
-    QStringList power;
-    QStringList data1;
-    QStringList data2;
-
-    int seconds() const { return static_cast<int>(power.size()); }
-};
-
 struct RecoveryCheck
 {
     enum class Status { None, Found, Damaged };
     Status status = Status::None;
-    RecoveredRun run;  // Found
+    // Found: the run replayed into a record and finished as it stood at its last tick.
+    std::unique_ptr<RunRecord> run;
     QString error;     // Damaged: what is wrong with it, for the user
     QString asidePath; // Damaged: where it was put aside; "" when it could not be moved
 };
@@ -78,11 +68,5 @@ struct RecoveryCheck
 // left out; anything else that is not as written makes the record damaged, and it is renamed
 // aside so that the next start does not trip over it again.
 RecoveryCheck checkRecoveryFile(const QString& path);
-
-// The CSV file's lines for what a record holds: the results are worked out from its ticks as
-// the run would have, and the time line says how many seconds were recorded.
-QStringList recoveredCsvLines(QDate savedOn, const RecoveredRun& run);
-CsvFileResult saveRecoveredCsv(const QString& folder, const QDateTime& now,
-                               const RecoveredRun& run);
 
 } // namespace pelmora

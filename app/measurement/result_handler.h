@@ -1,11 +1,9 @@
-// What the buttons of the result window do: close discards the window; save writes the run's
-// record into a CSV file on the desktop and discards the window, or tells the user why it
-// could not and keeps it. The picture buttons write the graphs and results as PNG and PDF beside
-// it, or put the picture on the clipboard; the window stays.
+// What the buttons of the result window do, and what it shows: the window follows the run's
+// record (empty texts when a run starts, the results when it finishes). Close discards the
+// window; save writes the record into a CSV file in the save folder and discards the window, or
+// tells the user why it could not and keeps it. The picture buttons write the graphs and results
+// as PNG and PDF beside it, or put the picture on the clipboard; the window stays.
 #pragma once
-
-#include "measurement/result_csv.h"
-#include "measurement/result_picture.h"
 
 #include <QDateTime>
 #include <QObject>
@@ -25,30 +23,26 @@ class ResultHandler : public QObject
 public:
     using FolderLookup = std::function<QString()>;
     using Clock = std::function<QDateTime()>;
-    // The graphs' axes and captions and when the run started, for the picture; its points and
-    // results are the record's.
-    using PictureSource = std::function<ResultPictureData()>;
+    // Selects a row of the per-second window: the save leaves the last row written selected.
+    using SelectRow = std::function<void(int row)>;
 
-    // The per-second window as the save uses it. Either may be left empty: the default
-    // headers, no selection.
-    struct SampleTable
+    // Where and when the saves write (by default the desktop, now), and the per-second window's
+    // selection (none by default).
+    struct Options
     {
-        // The column names it shows at the moment of saving.
-        std::function<ColumnHeaders()> headers;
-        // Selects a row in its three lists: the save leaves the last row written selected.
-        std::function<void(int row)> selectRow;
+        FolderLookup folder;
+        Clock clock;
+        SelectRow selectRow;
     };
 
-    // Becomes a child of the form and lives as long as it. record and dialogs must outlive it.
-    // The folder and the clock can be replaced by tests.
+    // Becomes a child of the form and lives as long as it; shows the record's results when
+    // it has them. record and dialogs must outlive it.
     ResultHandler(ResultForm& form, const RunRecord& record, Dialogs& dialogs,
-                  SampleTable table = {}, FolderLookup desktop = {}, Clock clock = {});
+                  Options options = {});
 
     // A new result window wired to its handler, hidden; discarded when closed.
     static ResultForm* createWindow(const RunRecord& record, Dialogs& dialogs,
-                                    QWidget* parent = nullptr, SampleTable table = {},
-                                    FolderLookup desktop = {}, Clock clock = {},
-                                    PictureSource picture = {});
+                                    QWidget* parent = nullptr, Options options = {});
 
     void close(); // cmdCheck
     // cmdMakeFile; true when the file was written (the window is then closing).
@@ -58,18 +52,15 @@ public:
     // cmdCopyPicture.
     void copyPicture();
 
-    void setPictureSource(PictureSource source) { pictureSource_ = std::move(source); }
-
 private:
+    void showResults();
+
     QPointer<ResultForm> form_;
     const RunRecord& record_;
     Dialogs& dialogs_;
-    SampleTable table_;
-    FolderLookup desktop_;
+    FolderLookup folder_;
     Clock clock_;
-    PictureSource pictureSource_;
-
-    ResultPictureData pictureData() const;
+    SelectRow selectRow_;
 };
 
 } // namespace pelmora

@@ -1,7 +1,9 @@
 #include "measurement/result_picture.h"
 
-#include "measurement/graph_axes.h"
+#include "measurement/graph_scale.h"
+#include "measurement/run_record.h"
 #include "platform/japanese_fonts.h"
+#include "text/new_files.h"
 #include "text/number_text.h"
 
 #include <QCoreApplication>
@@ -35,7 +37,6 @@ constexpr double kMargin = 20;
 constexpr double kHeaderBottom = 100;
 constexpr double kCellWidth = (kResultPageWidth - 2 * kMargin) / 2;
 constexpr double kCellHeight = (kResultPageHeight - kHeaderBottom - kMargin) / 2;
-constexpr int kAttempts = 9999;
 
 QString tr(const char* text)
 {
@@ -58,8 +59,7 @@ QString number(double value)
 
 bool hasScale(const PictureGraph& graph)
 {
-    return std::isfinite(graph.xMaximum) && std::isfinite(graph.yMaximum) && graph.xMaximum != 0 &&
-           graph.yMaximum != 0;
+    return hasScale(graph.range().box());
 }
 
 QRectF cellRect(int graph)
@@ -279,12 +279,6 @@ void mapPage(QPainter& painter, const QRectF& target)
     painter.scale(scale, scale);
 }
 
-bool taken(const QString& path)
-{
-    const QFileInfo info(path);
-    return info.exists() || info.isSymLink();
-}
-
 } // namespace
 
 QRectF resultPagePlotArea(int graph)
@@ -295,21 +289,9 @@ QRectF resultPagePlotArea(int graph)
 
 QPointF resultPagePoint(int graph, const PictureGraph& axes, QPointF value)
 {
-    // Clamped in the order and precision the live graph uses: X to the maximum, then to the
-    // zero; Y in single precision.
-    double x = value.x();
-    if (x > axes.xMaximum)
-        x = axes.xMaximum;
-    if (x < 0)
-        x = 0;
-    float y = toSingle(value.y());
-    if (static_cast<double>(y) > axes.yMaximum)
-        y = toSingle(axes.yMaximum);
-    if (y < 0)
-        y = 0;
-    const QRectF area = resultPagePlotArea(graph);
-    return {area.left() + x / axes.xMaximum * area.width(),
-            area.bottom() - static_cast<double>(y) / axes.yMaximum * area.height()};
+    const AxisRange range = axes.range();
+    return mapIntoArea(range.box(), resultPagePlotArea(graph),
+                       clampToAxes(range, value.x(), value.y()).point());
 }
 
 void paintResultPage(QPainter& painter, const ResultPictureData& data)
@@ -338,6 +320,39 @@ QImage resultPictureImage(const ResultPictureData& data)
     return image;
 }
 
+ResultPictureData resultPictureData(const RunRecord& record)
+{
+    const RunCaptions& meters = record.captions();
+    const QString seconds = tr("時間　[s]");
+    const PictureGraph texts[] = {
+        {meters[0].name, seconds, meters[0].axisLabel, 0, 0, false, {}},
+        {meters[1].name, seconds, meters[1].axisLabel, 0, 0, false, {}},
+        {tr("電　力"), seconds, tr("電力[W]"), 0, 0, false, {}},
+        {tr("電　圧　・　電　流"), meters[0].axisLabel, meters[1].axisLabel, 0, 0, true, {}},
+    };
+    ResultPictureData data;
+    for (const GraphId id : kAllGraphs) {
+        PictureGraph& graph = data.graphs[indexOf(id)];
+        graph = texts[indexOf(id)];
+        graph.xMaximum = record.axes(id).x;
+        graph.yMaximum = record.axes(id).y;
+        graph.points.reserve(record.samples().size());
+    }
+    // What each graph was given, tick by tick, as the run plotted it.
+    int second = 0;
+    for (const RunSample& sample : record.samples()) {
+        const RunInput& v = sample.values;
+        ++second;
+        data.graphs[0].points.emplace_back(second, v.meter1);
+        data.graphs[1].points.emplace_back(second, v.meter2);
+        data.graphs[2].points.emplace_back(second, static_cast<double>(v.power));
+        data.graphs[3].points.emplace_back(v.meter1, v.meter2);
+    }
+    data.results = record.results();
+    data.measuredAt = record.startedAt();
+    return data;
+}
+
 PictureFilesResult saveResultPicture(const QString& folder, const QString& stem,
                                      const ResultPictureData& data)
 {
@@ -349,64 +364,44 @@ PictureFilesResult saveResultPicture(const QString& folder, const QString& stem,
                 tr("デスクトップのフォルダー「%1」が見つかりません。")
                     .arg(QDir::toNativeSeparators(folder))};
 
-    const QDir dir(folder);
-    for (int attempt = 1; attempt <= kAttempts; ++attempt) {
-        const QString name =
-            attempt == 1 ? stem : stem + QLatin1Char('_') + QString::number(attempt);
-        PictureFilesResult result{dir.filePath(name + QStringLiteral(".png")),
-                                  dir.filePath(name + QStringLiteral(".pdf")),
-                                  {}};
-        if (taken(result.pngPath) || taken(result.pdfPath))
-            continue;
-        QFile png(result.pngPath);
-        QFile pdf(result.pdfPath);
-        if (!png.open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
-            if (taken(result.pngPath))
-                continue;
-            result.error = tr("フォルダー「%1」にファイル「%2」を作れません。")
-                               .arg(QDir::toNativeSeparators(folder), name + ".png");
-            return result;
-        }
-        if (!pdf.open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
-            png.remove();
-            if (taken(result.pdfPath))
-                continue;
-            result.error = tr("フォルダー「%1」にファイル「%2」を作れません。")
-                               .arg(QDir::toNativeSeparators(folder), name + ".pdf");
-            return result;
-        }
+    NewFiles created = createNewFiles(folder, stem, {QStringLiteral(".png"), QStringLiteral(".pdf")});
+    if (created.status == NewFiles::Status::Exhausted)
+        return {{},
+                {},
+                tr("フォルダー「%1」に使える名前がありません。").arg(QDir::toNativeSeparators(folder))};
+    if (created.status == NewFiles::Status::Refused)
+        return {{},
+                {},
+                tr("フォルダー「%1」にファイル「%2」を作れません。")
+                    .arg(QDir::toNativeSeparators(folder), QFileInfo(created.path).fileName())};
 
-        bool written = resultPictureImage(data).save(&png, "PNG");
-        {
-            QPdfWriter writer(&pdf);
-            writer.setTitle(tr("測定結果"));
-            writer.setCreator(QStringLiteral("Pelmora"));
-            written =
-                written && writer.setPageLayout(QPageLayout(QPageSize(QPageSize::A4),
-                                                            QPageLayout::Landscape, QMarginsF()));
-            QPainter painter;
-            written = written && painter.begin(&writer);
-            if (painter.isActive()) {
-                mapPage(painter, QRectF(0, 0, writer.width(), writer.height()));
-                paintResultPage(painter, data);
-                written = painter.end() && written;
-            }
+    QFile& png = *created.files[0];
+    QFile& pdf = *created.files[1];
+    PictureFilesResult result{png.fileName(), pdf.fileName(), {}};
+    bool written = resultPictureImage(data).save(&png, "PNG");
+    {
+        QPdfWriter writer(&pdf);
+        writer.setTitle(tr("測定結果"));
+        writer.setCreator(QStringLiteral("Pelmora"));
+        written = written && writer.setPageLayout(QPageLayout(QPageSize(QPageSize::A4),
+                                                              QPageLayout::Landscape, QMarginsF()));
+        QPainter painter;
+        written = written && painter.begin(&writer);
+        if (painter.isActive()) {
+            mapPage(painter, QRectF(0, 0, writer.width(), writer.height()));
+            paintResultPage(painter, data);
+            written = painter.end() && written;
         }
-        written = png.flush() && pdf.flush() && written;
-        png.close();
-        pdf.close();
-        if (!written || png.error() != QFileDevice::NoError ||
-            pdf.error() != QFileDevice::NoError) {
-            png.remove();
-            pdf.remove();
-            result.error = tr("フォルダー「%1」に画像を書き込めませんでした。")
-                               .arg(QDir::toNativeSeparators(folder));
-        }
-        return result;
     }
-    return {{},
-            {},
-            tr("フォルダー「%1」に使える名前がありません。").arg(QDir::toNativeSeparators(folder))};
+    written = png.flush() && pdf.flush() && written;
+    png.close();
+    pdf.close();
+    if (!written || png.error() != QFileDevice::NoError || pdf.error() != QFileDevice::NoError) {
+        removeNewFiles(created);
+        result.error =
+            tr("フォルダー「%1」に画像を書き込めませんでした。").arg(QDir::toNativeSeparators(folder));
+    }
+    return result;
 }
 
 } // namespace pelmora

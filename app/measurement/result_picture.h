@@ -3,6 +3,7 @@
 // picture (PNG, clipboard) and the A4 PDF page, so the two never differ.
 #pragma once
 
+#include "measurement/graph_scale.h"
 #include "measurement/result_texts.h"
 
 #include <QDateTime>
@@ -27,6 +28,8 @@ struct PictureGraph
     double yMaximum = 0;
     bool cross = false;          // meter 2 against meter 1: a cross instead of a middle line
     std::vector<QPointF> points; // the run's values in plot order, before clamping
+
+    AxisRange range() const { return {0, xMaximum, 0, yMaximum}; }
 };
 
 struct ResultPictureData
@@ -35,6 +38,12 @@ struct ResultPictureData
     ResultTexts results;
     QDateTime measuredAt;
 };
+
+class RunRecord;
+
+// What the page shows of a run: its captions, axes, samples, results and start, all from the
+// record.
+ResultPictureData resultPictureData(const RunRecord& record);
 
 // The page in its own units: A4 landscape proportions, 1000 wide.
 inline constexpr double kResultPageWidth = 1000;
@@ -46,8 +55,8 @@ inline constexpr int kResultPictureScale = 2;
 // maps the page onto the device.
 void paintResultPage(QPainter& painter, const ResultPictureData& data);
 
-// Where graph i's values land on the page: its plot area, and a value (clamped to the axes as
-// the screen clamps it) inside it. Graphs without a usable scale have no points.
+// Where graph i's values land on the page: its plot area, and a value inside it, clamped and
+// scaled by the live graphs' rule. Graphs without a usable scale have no points.
 QRectF resultPagePlotArea(int graph);
 QPointF resultPagePoint(int graph, const PictureGraph& axes, QPointF value);
 

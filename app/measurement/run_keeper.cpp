@@ -1,5 +1,6 @@
 #include "measurement/run_keeper.h"
 
+#include "measurement/result_csv.h"
 #include "measurement/run_record.h"
 #include "platform/dialogs.h"
 
@@ -18,12 +19,17 @@ QString tr(const char* text)
 
 } // namespace
 
-RunKeeper::RunKeeper(const RunRecord& record, QString path, Headers headers, QObject* parent)
-    : QObject(parent), record_(record), path_(std::move(path)), headers_(std::move(headers)),
+RunKeeper::RunKeeper(const RunRecord& record, QString path, QObject* parent)
+    : QObject(parent), record_(record), path_(std::move(path)),
       file_(std::make_unique<RecoveryFile>(path_))
 {
     connect(&record, &RunRecord::cleared, this, [this] { file_->discard(); });
     connect(&record, &RunRecord::sampleAppended, this, &RunKeeper::sampleAppended);
+    // Changes while the file is open are the run's; before its first tick the header has them.
+    connect(&record, &RunRecord::captionsChanged, this,
+            [this] { file_->appendCaptions(record_.captions()); });
+    connect(&record, &RunRecord::axesChanged, this,
+            [this](GraphId graph) { file_->appendAxes(graph, record_.axes(graph)); });
 }
 
 void RunKeeper::setPath(QString path)
@@ -40,20 +46,13 @@ void RunKeeper::resultsShown()
 
 void RunKeeper::sampleAppended(int index)
 {
-    if (index == 0) {
-        const ColumnHeaders headers = headers_ ? headers_() : ColumnHeaders{};
-        // The first tick comes one second after the start.
-        const RecoveryHeader header{QDateTime::currentDateTime().addSecs(-1), record_.enteredTime(),
-                                    headers.power, headers.meter1, headers.meter2};
-        // Without the copy the run still goes; only the safety net is missing.
-        if (!file_->begin(header))
-            qWarning().noquote() << "the run is not kept on disk:" << file_->error();
-    }
-    const RunSample& sample = record_.sample(index);
-    file_->append(index + 1, sample.powerText, sample.meter1Text, sample.meter2Text);
+    // Without the copy the run still goes; only the safety net is missing.
+    if (index == 0 && !file_->begin(record_))
+        qWarning().noquote() << "the run is not kept on disk:" << file_->error();
+    file_->appendSample(index + 1, record_.sample(index));
 }
 
-void offerUnfinishedRun(Dialogs& dialogs, const QString& path, const QString& desktop,
+void offerUnfinishedRun(Dialogs& dialogs, const QString& path, const QString& folder,
                         const QDateTime& now)
 {
     const RecoveryCheck check = checkRecoveryFile(path);
@@ -73,14 +72,14 @@ void offerUnfinishedRun(Dialogs& dialogs, const QString& path, const QString& de
         break;
     }
     // A record without a single tick holds nothing worth asking about.
-    if (check.run.seconds() > 0) {
+    if (check.run->tickCount() > 0) {
         const MessageResult answer = dialogs.messageBox(
             tr("前回の測定が途中で終了しました。記録された %1 秒分のデータをデスクトップに"
                "保存しますか?")
-                .arg(check.run.seconds()),
+                .arg(check.run->tickCount()),
             tr("前回の測定"), MessageIcon::Question, MessageButtons::YesNo, MessageResult::Yes);
         if (answer == MessageResult::Yes) {
-            const CsvFileResult saved = saveRecoveredCsv(desktop, now, check.run);
+            const CsvFileResult saved = saveResultCsv(folder, now, *check.run);
             if (!saved.ok()) {
                 dialogs.messageBox(tr("前回の測定のデータを保存できませんでした。\n%1\n"
                                       "次に起動したときに、もう一度たずねます。")

@@ -1,14 +1,14 @@
 // Keeps the run's record on disk while the run goes, following the record: a new run starts a
-// new file at its first tick, every tick adds its line, a cleared record (a new start) drops
-// the file, and so does the owner once the results are on the screen. At the next start a file
-// left behind means a run that never ended, and the user is asked what to do with it.
+// new file at its first tick, every tick adds its sample, a change of captions or axes during
+// the run its line, a cleared record (a new start) drops the file, and so does the owner once
+// the results are on the screen. At the next start a file left behind means a run that never
+// ended, and the user is asked what to do with it.
 #pragma once
 
 #include "measurement/recovery_file.h"
-#include "measurement/result_csv.h"
 
+#include <QDateTime>
 #include <QObject>
-#include <functional>
 #include <memory>
 
 namespace pelmora {
@@ -21,12 +21,8 @@ class RunKeeper : public QObject
     Q_OBJECT
 
 public:
-    // The column names the record is saved under, as the per-second window shows them.
-    using Headers = std::function<ColumnHeaders()>;
-
     // record must outlive the keeper.
-    RunKeeper(const RunRecord& record, QString path, Headers headers = {},
-              QObject* parent = nullptr);
+    RunKeeper(const RunRecord& record, QString path, QObject* parent = nullptr);
 
     const QString& path() const { return path_; }
     void setPath(QString path);
@@ -39,14 +35,13 @@ private:
 
     const RunRecord& record_;
     QString path_;
-    Headers headers_;
     std::unique_ptr<RecoveryFile> file_;
 };
 
-// At start-up: a record found at path is offered for saving as a CSV file in desktop (Yes), or
+// At start-up: a record found at path is offered for saving as a CSV file in folder (Yes), or
 // deleted (No). A damaged record is reported and was put aside; a record without a tick goes
 // without a question. A save that fails is reported and the record kept for the next start.
-void offerUnfinishedRun(Dialogs& dialogs, const QString& path, const QString& desktop,
+void offerUnfinishedRun(Dialogs& dialogs, const QString& path, const QString& folder,
                         const QDateTime& now);
 
 } // namespace pelmora

@@ -15,9 +15,19 @@ QString textSingle(float value)
     return QString::fromStdString(generalTextSingle(value));
 }
 
+AxisMaxima maxima(double x, double y)
+{
+    return {x, text(x), y, text(y)};
+}
+
 } // namespace
 
-RunRecord::RunRecord(QObject* parent) : QObject(parent) {}
+RunRecord::RunRecord(QObject* parent)
+    : QObject(parent),
+      // The graphs' defaults: 30 s of meter readings up to 100, of power up to 600 W, and
+      // meter 2 up to 10 against meter 1 up to 100.
+      axes_{maxima(30, 100), maxima(30, 100), maxima(30, 600), maxima(100, 10)}
+{}
 
 QString RunRecord::timeText() const
 {
@@ -27,8 +37,17 @@ QString RunRecord::timeText() const
     return shown;
 }
 
+ColumnHeaders RunRecord::columnHeaders() const
+{
+    ColumnHeaders headers;
+    headers.meter1 = captions_[0].axisLabel;
+    headers.meter2 = captions_[1].axisLabel;
+    return headers;
+}
+
 void RunRecord::clear()
 {
+    startedAt_ = {};
     enteredTime_.clear();
     measuringTime_ = 0;
     samples_.clear();
@@ -40,10 +59,45 @@ void RunRecord::clear()
     emit cleared();
 }
 
-void RunRecord::setMeasuringTime(const QString& entered, double seconds)
+void RunRecord::start(const QString& entered, double seconds, const QDateTime& at)
 {
     enteredTime_ = entered;
     measuringTime_ = seconds;
+    startedAt_ = at;
+}
+
+void RunRecord::setCaptions(const RunCaptions& captions)
+{
+    if (finished_ || captions == captions_)
+        return;
+    captions_ = captions;
+    emit captionsChanged();
+}
+
+void RunRecord::setXMaximum(GraphId graph, double value, const QString& shown)
+{
+    AxisMaxima& axes = axes_[indexOf(graph)];
+    axes.x = value;
+    axes.xText = shown;
+    emit axesChanged(graph);
+}
+
+void RunRecord::setXMaximum(GraphId graph, double value)
+{
+    setXMaximum(graph, value, text(value));
+}
+
+void RunRecord::setYMaximum(GraphId graph, double value, const QString& shown)
+{
+    AxisMaxima& axes = axes_[indexOf(graph)];
+    axes.y = value;
+    axes.yText = shown;
+    emit axesChanged(graph);
+}
+
+void RunRecord::setYMaximum(GraphId graph, double value)
+{
+    setYMaximum(graph, value, text(value));
 }
 
 void RunRecord::append(const RunInput& input)

@@ -95,6 +95,14 @@ void SecondForm::appendSample(const QString& data1, const QString& data2, const 
 
 void SecondForm::follow(const RunRecord& record)
 {
+    auto showHeaders = [this, &record] {
+        const ColumnHeaders headers = record.columnHeaders();
+        ui_->Text3->setText(headers.power);
+        ui_->txtData1Name->setText(headers.meter1);
+        ui_->txtData2Name->setText(headers.meter2);
+    };
+    showHeaders();
+    connect(&record, &RunRecord::captionsChanged, this, showHeaders);
     clearLists();
     for (const RunSample& sample : record.samples())
         appendSample(sample.meter1Text, sample.meter2Text, sample.powerText);
@@ -103,11 +111,6 @@ void SecondForm::follow(const RunRecord& record)
         const RunSample& sample = record.sample(index);
         appendSample(sample.meter1Text, sample.meter2Text, sample.powerText);
     });
-}
-
-ColumnHeaders SecondForm::columnHeaders() const
-{
-    return {ui_->Text3->text(), ui_->txtData1Name->text(), ui_->txtData2Name->text()};
 }
 
 QStringList SecondForm::powerEntries() const

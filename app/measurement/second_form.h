@@ -2,8 +2,7 @@
 // three lists under their column headers. It only shows; its owner decides what the button does.
 #pragma once
 
-#include "measurement/result_csv.h"
-
+#include <QStringList>
 #include <QWidget>
 #include <memory>
 
@@ -35,12 +34,11 @@ public:
     QListWidget& lstPowerList() const;
     QPushButton& cmdClose() const;
 
-    // Shows the samples of record and, from now on, every sample it appends; a new run
-    // empties the lists. The record must outlive the window.
+    // Shows the column names and samples of record and, from now on, every change of names
+    // and every sample it appends; a new run empties the lists. The record must outlive the
+    // window.
     void follow(const RunRecord& record);
 
-    // The texts of Text3, txtData1Name and txtData2Name.
-    ColumnHeaders columnHeaders() const;
     QStringList powerEntries() const; // lstPowerList
     QStringList data1Entries() const; // lstData1List
     QStringList data2Entries() const; // lstData2List

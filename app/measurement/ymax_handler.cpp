@@ -1,6 +1,6 @@
 #include "measurement/ymax_handler.h"
 
-#include "measurement/graph.h"
+#include "measurement/run_record.h"
 #include "measurement/ymax_form.h"
 #include "text/number_text.h"
 
@@ -24,35 +24,31 @@ void preset(QComboBox& combo, const QString& text)
 
 // A choice is taken as typed: the box shows the text and the axis reads its leading number. A
 // graph is redrawn, and so cleared, only when its box would show another text.
-void setXMaximum(Graph& graph, const QString& text)
+void setXMaximum(RunRecord& record, GraphId graph, const QString& text)
 {
-    if (text == graph.xMaximumText())
-        return;
-    graph.setXMaximum(lenientNumber(text.toStdString()), text);
-    graph.redraw();
+    if (text != record.axes(graph).xText)
+        record.setXMaximum(graph, lenientNumber(text.toStdString()), text);
 }
 
-void setYMaximum(Graph& graph, const QString& text)
+void setYMaximum(RunRecord& record, GraphId graph, const QString& text)
 {
-    if (text == graph.yMaximumText())
-        return;
-    graph.setYMaximum(lenientNumber(text.toStdString()), text);
-    graph.redraw();
+    if (text != record.axes(graph).yText)
+        record.setYMaximum(graph, lenientNumber(text.toStdString()), text);
 }
 
 } // namespace
 
-YmaxHandler::YmaxHandler(YmaxForm& form, const Graphs& graphs, std::function<void()> hide,
+YmaxHandler::YmaxHandler(YmaxForm& form, RunRecord& record, std::function<void()> hide,
                          std::function<void()> destroy)
-    : QObject(&form), form_(form), graphs_(graphs), hide_(std::move(hide)),
+    : QObject(&form), form_(form), record_(record), hide_(std::move(hide)),
       destroy_(std::move(destroy))
 {
     fillChoices(form_.cboYmax1());
     fillChoices(form_.cboYmax2());
     fillChoices(form_.cboYmax());
-    preset(form_.cboYmax1(), graphs_.meter1OverTime->yMaximumText());
-    preset(form_.cboYmax2(), graphs_.meter2OverTime->yMaximumText());
-    preset(form_.cboYmax(), graphs_.powerOverTime->yMaximumText());
+    preset(form_.cboYmax1(), record_.axes(GraphId::Meter1OverTime).yText);
+    preset(form_.cboYmax2(), record_.axes(GraphId::Meter2OverTime).yText);
+    preset(form_.cboYmax(), record_.axes(GraphId::PowerOverTime).yText);
 
     connect(&form_, &YmaxForm::okClicked, this, &YmaxHandler::confirm);
     connect(&form_, &YmaxForm::cancelClicked, this, &YmaxHandler::cancel);
@@ -72,11 +68,12 @@ void YmaxHandler::confirm()
 {
     const QString meter1 = form_.cboYmax1().currentText();
     const QString meter2 = form_.cboYmax2().currentText();
-    setYMaximum(*graphs_.meter1OverTime, meter1);
-    setYMaximum(*graphs_.meter2OverTime, meter2);
-    setYMaximum(*graphs_.powerOverTime, form_.cboYmax().currentText());
-    setXMaximum(*graphs_.meter2OverMeter1, meter1);
-    setYMaximum(*graphs_.meter2OverMeter1, meter2);
+    setYMaximum(record_, GraphId::Meter1OverTime, meter1);
+    setYMaximum(record_, GraphId::Meter2OverTime, meter2);
+    setYMaximum(record_, GraphId::PowerOverTime, form_.cboYmax().currentText());
+    // The characteristic's X is meter 1's range, its Y meter 2's.
+    setXMaximum(record_, GraphId::Meter2OverMeter1, meter1);
+    setYMaximum(record_, GraphId::Meter2OverMeter1, meter2);
     if (hide_)
         hide_();
 }

@@ -1,5 +1,6 @@
 #include "text/csv_file.h"
 
+#include "text/new_files.h"
 #include "text/shift_jis.h"
 
 #include <QCoreApplication>
@@ -11,25 +12,9 @@
 namespace pelmora {
 namespace {
 
-// Enough for every save within one second, yet a bound if the folder is flooded.
-constexpr int kMaxAttempts = 9999;
-
 QString tr(const char* text)
 {
     return QCoreApplication::translate("CsvFile", text);
-}
-
-QString candidateName(const QString& stem, int attempt)
-{
-    return attempt == 1
-               ? stem + QStringLiteral(".csv")
-               : stem + QLatin1Char('_') + QString::number(attempt) + QStringLiteral(".csv");
-}
-
-bool nameTaken(const QString& path)
-{
-    const QFileInfo info(path);
-    return info.exists() || info.isSymLink();
 }
 
 } // namespace
@@ -64,46 +49,49 @@ CsvFileResult writeNewCsvFile(const QString& folder, const QString& stem, const 
                                      .rightJustified(4, QLatin1Char('0')))};
     }
 
-    const QDir dir(folder);
-    for (int attempt = 1; attempt <= kMaxAttempts; ++attempt) {
-        const QString path = dir.filePath(candidateName(stem, attempt));
-        QFile file(path);
-        if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
-            if (nameTaken(path))
-                continue;
-            // A folder that looks writable and still refuses is guarded by the system (on
-            // Windows, Controlled Folder Access keeps unknown programs out of the desktop and
-            // the documents); say so, and what else can be done.
-            const QString where =
-                tr("フォルダー「%1」がファイル「%2」の作成を拒否しました。")
-                    .arg(QDir::toNativeSeparators(folder), QFileInfo(path).fileName());
-            const QString why = QFileInfo(folder).isWritable()
-                                    ? tr("セキュリティ ソフトや Windows "
-                                         "セキュリティの「コントロールされたフォルダー "
-                                         "アクセス」が保護している可能性があります。Pelmora.exe "
-                                         "を許可してもらうか、")
-                                    : tr("このフォルダーは読み取り専用か、書き込む権限がありません"
-                                         "。書き込めるように"
-                                         "してもらうか、");
-            return {path,
-                    where + QLatin1Char('\n') + why +
-                        tr("測定結果の画面に表示された値を書き写してください。画面を閉じなければ、"
-                           "もう一度保存できます。")};
-        }
-        bool written = file.write(*bytes) == bytes->size() && file.flush();
-        file.close();
-        written = written && file.error() == QFileDevice::NoError;
-        if (written)
-            return {path, {}};
-        file.remove();
-        return {path, tr("フォルダー「%1」のファイル「%2」に書き込めません。ディスクがいっぱいか、"
-                         "取り外された可能性があります。書きかけのファイルは消しました。")
-                          .arg(QDir::toNativeSeparators(folder), QFileInfo(path).fileName())};
+    NewFiles created = createNewFiles(folder, stem, {QStringLiteral(".csv")});
+    const QString csvName = numberedFileName(stem, 1, QStringLiteral(".csv"));
+    switch (created.status) {
+    case NewFiles::Status::Created:
+        break;
+    case NewFiles::Status::Exhausted:
+        return {created.path,
+                tr("フォルダー「%1」では、ファイル名「%2」から「%3」まで、全て使われています。")
+                    .arg(QDir::toNativeSeparators(folder), csvName,
+                         numberedFileName(stem, kMostFileNameAttempts, QStringLiteral(".csv")))};
+    case NewFiles::Status::Refused: {
+        // A folder that looks writable and still refuses is guarded by the system (on
+        // Windows, Controlled Folder Access keeps unknown programs out of the desktop and
+        // the documents); say so, and what else can be done.
+        const QString where = tr("フォルダー「%1」がファイル「%2」の作成を拒否しました。")
+                                  .arg(QDir::toNativeSeparators(folder),
+                                       QFileInfo(created.path).fileName());
+        const QString why = QFileInfo(folder).isWritable()
+                                ? tr("セキュリティ ソフトや Windows "
+                                     "セキュリティの「コントロールされたフォルダー "
+                                     "アクセス」が保護している可能性があります。Pelmora.exe "
+                                     "を許可してもらうか、")
+                                : tr("このフォルダーは読み取り専用か、書き込む権限がありません"
+                                     "。書き込めるように"
+                                     "してもらうか、");
+        return {created.path,
+                where + QLatin1Char('\n') + why +
+                    tr("測定結果の画面に表示された値を書き写してください。画面を閉じなければ、"
+                       "もう一度保存できます。")};
     }
-    return {dir.filePath(candidateName(stem, 1)),
-            tr("フォルダー「%1」では、ファイル名「%2」から「%3」まで、全て使われています。")
-                .arg(QDir::toNativeSeparators(folder), candidateName(stem, 1),
-                     candidateName(stem, kMaxAttempts))};
+    }
+
+    QFile& file = *created.files.front();
+    bool written = file.write(*bytes) == bytes->size() && file.flush();
+    file.close();
+    written = written && file.error() == QFileDevice::NoError;
+    if (written)
+        return {file.fileName(), {}};
+    const QString path = file.fileName();
+    removeNewFiles(created);
+    return {path, tr("フォルダー「%1」のファイル「%2」に書き込めません。ディスクがいっぱいか、"
+                     "取り外された可能性があります。書きかけのファイルは消しました。")
+                      .arg(QDir::toNativeSeparators(folder), QFileInfo(path).fileName())};
 }
 
 } // namespace pelmora

@@ -17,14 +17,16 @@
 namespace pelmora {
 namespace {
 
-constexpr int kLongestRun = 32767;
-
 void BM_RecoveryAppend(benchmark::State& state)
 {
     QTemporaryDir folder;
     RecoveryFile file(folder.filePath("unfinished-run.txt"));
-    const RecoveryHeader header{QDateTime::currentDateTime(), "32767", "電　力 [W]", "電　圧 [V]",
-                                "電　流 [A]"};
+    RunRecord header;
+    header.start(QStringLiteral("32767"), kLongestRun, QDateTime::currentDateTime());
+    header.setCaptions({MeterCaptions{QStringLiteral("電　圧"), QStringLiteral("電　圧 [V]")},
+                        MeterCaptions{QStringLiteral("電　流"), QStringLiteral("電　流 [A]")}});
+    header.append({12.47, 1.248, 15.56f});
+    const RunSample& sample = header.sample(0);
     if (!file.begin(header)) {
         state.SkipWithError(file.error().toStdString().c_str());
         return;
@@ -41,8 +43,7 @@ void BM_RecoveryAppend(benchmark::State& state)
         }
         ++second;
         const auto from = std::chrono::steady_clock::now();
-        const bool ok = file.append(second, QStringLiteral("15.56"), QStringLiteral("12.47"),
-                                    QStringLiteral("1.248"));
+        const bool ok = file.appendSample(second, sample);
         const auto to = std::chrono::steady_clock::now();
         if (!ok) {
             state.SkipWithError("append failed");

@@ -91,8 +91,8 @@ public:
         controller_ = std::make_unique<pelmora::MeasureController>(&pelmora::makeCommControl,
                                                                    dialogs_, options);
         controller_->startUp();
-        controller_->pressPortSet();
-        if (!controller_->MSComm1().portOpen() || !controller_->MSComm2().portOpen())
+        internals(*controller_).pressPortSet();
+        if (!internals(*controller_).port(pelmora::Meter::One).portOpen() || !internals(*controller_).port(pelmora::Meter::Two).portOpen())
             throw std::runtime_error("ports not opened");
     }
 
@@ -100,12 +100,12 @@ public:
     metersim::VirtualPort& meter(int n) { return *meters_[static_cast<std::size_t>(n - 1)]; }
     const QLineEdit& value(int n)
     {
-        return controller_->valueBox(n == 1 ? pelmora::Meter::One : pelmora::Meter::Two);
+        return internals(*controller_).valueBox(n == 1 ? pelmora::Meter::One : pelmora::Meter::Two);
     }
     pelmora::SerialCommControl& comm(int n)
     {
-        return static_cast<pelmora::SerialCommControl&>(n == 1 ? controller_->MSComm1()
-                                                               : controller_->MSComm2());
+        return static_cast<pelmora::SerialCommControl&>(n == 1 ? internals(*controller_).port(pelmora::Meter::One)
+                                                               : internals(*controller_).port(pelmora::Meter::Two));
     }
 
     static std::size_t write(metersim::VirtualPort& port, const QByteArray& bytes)

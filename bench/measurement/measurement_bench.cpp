@@ -4,6 +4,7 @@
 #include "measurement/graph.h"
 #include "measurement/picture_box.h"
 #include "measurement/result_csv.h"
+#include "measurement/run_graphs.h"
 #include "measurement/run_record.h"
 
 #include <QFile>
@@ -16,8 +17,6 @@
 namespace pelmora {
 namespace {
 
-constexpr int kLongestRun = 32767;
-
 struct FourGraphs
 {
     std::array<PictureBox, 4> pictures;
@@ -27,16 +26,17 @@ struct FourGraphs
     Graph power{Graph::Kind::Time, pictures[2], boxes[6], boxes[7], boxes[8]};
     Graph graph3{Graph::Kind::Characteristic, pictures[3], boxes[9], boxes[10], boxes[11]};
 
+    RunRecord record;
+    RunGraphs shown{record, {&graph1, &graph2, &power, &graph3}};
+
     FourGraphs()
     {
         for (PictureBox& p : pictures)
             p.setFixedSize(560, 300);
-        Graph::setDefaults(graph1, graph2, power, graph3);
+        shown.showAll();
         // A run of the longest time, as the run sets its X maxima.
-        for (Graph* g : {&graph1, &graph2, &power}) {
-            g->setXMaximum(kLongestRun);
-            g->redraw();
-        }
+        for (GraphId g : {GraphId::Meter1OverTime, GraphId::Meter2OverTime, GraphId::PowerOverTime})
+            record.setXMaximum(g, kLongestRun);
     }
 
     void tick(int count)
@@ -69,7 +69,9 @@ BENCHMARK(BM_Tick)->Arg(10)->Arg(30000)->Unit(benchmark::kMicrosecond);
 // The record of a run of the longest time, finished.
 void recordLongestRun(RunRecord& record)
 {
-    record.setMeasuringTime(QString::number(kLongestRun), kLongestRun);
+    record.setCaptions({MeterCaptions{QStringLiteral("電　圧"), QStringLiteral("電　圧 [V]")},
+                        MeterCaptions{QStringLiteral("電　流"), QStringLiteral("電　流 [A]")}});
+    record.start(QString::number(kLongestRun), kLongestRun, {});
     for (int i = 0; i < kLongestRun; ++i) {
         const double volts = 12 + 3 * std::sin(i * 0.01);
         const double amperes = 1.2 + 0.4 * std::cos(i * 0.013);
@@ -82,7 +84,7 @@ void recordLongestRun(RunRecord& record)
 void BM_RecordTick(benchmark::State& state)
 {
     RunRecord record;
-    record.setMeasuringTime(QString::number(kLongestRun), kLongestRun);
+    record.start(QString::number(kLongestRun), kLongestRun, {});
     int i = 0;
     for (auto _ : state) {
         if (record.isFull()) {
@@ -102,12 +104,10 @@ void BM_SaveLongestRun(benchmark::State& state)
     QTemporaryDir desktop;
     RunRecord record;
     recordLongestRun(record);
-    const ColumnHeaders headers{QStringLiteral("電　力 [W]"), QStringLiteral("電　圧 [V]"),
-                                QStringLiteral("電　流 [A]")};
     const QDateTime now(QDate(2006, 9, 21), QTime(14, 5, 9));
     qint64 bytes = 0;
     for (auto _ : state) {
-        const CsvFileResult saved = saveResultCsv(desktop.path(), now, record, headers);
+        const CsvFileResult saved = saveResultCsv(desktop.path(), now, record);
         if (!saved.ok()) {
             state.SkipWithError(saved.error.toStdString().c_str());
             break;

@@ -48,14 +48,14 @@ protected:
 
 TEST_F(AuxiliaryWindowsLive, TheFirstReadingCreatesBothWindowsHidden)
 {
-    EXPECT_FALSE(controller->frmSecond().exists());
-    EXPECT_FALSE(controller->frmYmax().exists());
+    EXPECT_FALSE(internals(*controller).perSecondWindow().exists());
+    EXPECT_FALSE(internals(*controller).axisDialog().exists());
 
     reading(1, "DCV", 12, "12");
-    ASSERT_TRUE(controller->frmSecond().exists());
-    ASSERT_TRUE(controller->frmYmax().exists());
-    SecondForm& second = *controller->frmSecond().existing();
-    YmaxForm& ymax = *controller->frmYmax().existing();
+    ASSERT_TRUE(internals(*controller).perSecondWindow().exists());
+    ASSERT_TRUE(internals(*controller).axisDialog().exists());
+    SecondForm& second = *internals(*controller).perSecondWindow().existing();
+    YmaxForm& ymax = *internals(*controller).axisDialog().existing();
     EXPECT_FALSE(second.isVisible());
     EXPECT_FALSE(ymax.isVisible());
     EXPECT_EQ(second.txtData1Name().text(), Volts + " [V]");
@@ -77,22 +77,22 @@ TEST_F(AuxiliaryWindowsLive, TheFirstReadingCreatesBothWindowsHidden)
     // The buttons show the very windows the reading created.
     ui().cmdPower_Second->click();
     ui().cmdYchange->click();
-    EXPECT_EQ(controller->frmSecond().existing(), &second);
-    EXPECT_EQ(controller->frmYmax().existing(), &ymax);
+    EXPECT_EQ(internals(*controller).perSecondWindow().existing(), &second);
+    EXPECT_EQ(internals(*controller).axisDialog().existing(), &ymax);
     EXPECT_TRUE(second.isVisible());
     EXPECT_TRUE(ymax.isVisible());
     EXPECT_EQ(ymax.cboYmax1().currentText(), "100");
 
     second.cmdClose().click();
     EXPECT_FALSE(second.isVisible());
-    EXPECT_EQ(controller->frmSecond().existing(), &second);
+    EXPECT_EQ(internals(*controller).perSecondWindow().existing(), &second);
     EXPECT_EQ(second.txtData1Name().text(), Volts + " [V]");
 }
 
 TEST_F(AuxiliaryWindowsLive, OkCopiesTheChoicesIntoTheAxisBoxesInOrderAndHides)
 {
     ui().cmdYchange->click();
-    YmaxForm& ymax = controller->frmYmax().use();
+    YmaxForm& ymax = internals(*controller).axisDialog().use();
     ASSERT_TRUE(ymax.isVisible());
     EXPECT_EQ(axisBoxes(), QStringList({"100", "100", "600", "100", "10"}));
 
@@ -108,14 +108,14 @@ TEST_F(AuxiliaryWindowsLive, OkCopiesTheChoicesIntoTheAxisBoxesInOrderAndHides)
     ymax.cmdOK().click();
     EXPECT_EQ(written, QStringList({"txtYmax1", "txtYmax2", "txtYmax", "txtXmax3", "txtYmax3"}));
     EXPECT_EQ(axisBoxes(), QStringList({"2.5", "50", "20", "2.5", "50"}));
-    EXPECT_DOUBLE_EQ(controller->graph(GraphId::Meter1OverTime).axes().yMaximum, 2.5);
-    EXPECT_DOUBLE_EQ(controller->graph(GraphId::Meter2OverMeter1).axes().xMaximum, 2.5);
-    EXPECT_DOUBLE_EQ(controller->graph(GraphId::Meter2OverMeter1).axes().yMaximum, 50);
+    EXPECT_DOUBLE_EQ(internals(*controller).graph(GraphId::Meter1OverTime).axes().yMaximum, 2.5);
+    EXPECT_DOUBLE_EQ(internals(*controller).graph(GraphId::Meter2OverMeter1).axes().xMaximum, 2.5);
+    EXPECT_DOUBLE_EQ(internals(*controller).graph(GraphId::Meter2OverMeter1).axes().yMaximum, 50);
     EXPECT_FALSE(ymax.isVisible());
 
     // Kept, not made anew: it shows what was confirmed.
     ui().cmdYchange->click();
-    EXPECT_EQ(controller->frmYmax().existing(), &ymax);
+    EXPECT_EQ(internals(*controller).axisDialog().existing(), &ymax);
     EXPECT_EQ(ymax.cboYmax1().currentText(), "2.5");
     EXPECT_EQ(ymax.cboYmax1().count(), 1000);
 
@@ -134,12 +134,12 @@ TEST_F(AuxiliaryWindowsLive, CancelAndTheCloseBoxDiscardTheDialogAndWhatWasTyped
     for (const auto& leave : ways) {
         reading(1, "DCV", 12, "12");
         ui().cmdYchange->click();
-        QPointer<YmaxForm> ymax = &controller->frmYmax().use();
+        QPointer<YmaxForm> ymax = &internals(*controller).axisDialog().use();
         ASSERT_EQ(ymax->lblGraph1Name().text(), Volts);
         type(ymax->cboYmax1(), "7");
 
         leave(*ymax);
-        EXPECT_FALSE(controller->frmYmax().exists());
+        EXPECT_FALSE(internals(*controller).axisDialog().exists());
         EXPECT_FALSE(shown(ymax));
         deliverDeferredDeletes();
         EXPECT_TRUE(ymax.isNull());
@@ -147,7 +147,7 @@ TEST_F(AuxiliaryWindowsLive, CancelAndTheCloseBoxDiscardTheDialogAndWhatWasTyped
 
         // A new dialog, filled anew from the boxes; the captions wait for the next reading.
         ui().cmdYchange->click();
-        YmaxForm& fresh = controller->frmYmax().use();
+        YmaxForm& fresh = internals(*controller).axisDialog().use();
         EXPECT_TRUE(fresh.isVisible());
         EXPECT_EQ(fresh.cboYmax1().currentText(), "100");
         EXPECT_EQ(fresh.cboYmax1().count(), 1000);
@@ -163,16 +163,16 @@ TEST_F(AuxiliaryWindowsLive, DestroyingThePerSecondWindowHidesItAndTheNextUseSta
 {
     reading(2, "DmA", 250, "250");
     ui().cmdPower_Second->click();
-    QPointer<SecondForm> second = &controller->frmSecond().use();
+    QPointer<SecondForm> second = &internals(*controller).perSecondWindow().use();
     second->appendSample("1", "2", "3");
     ASSERT_TRUE(shown(second));
 
-    controller->frmSecond().destroy();
+    internals(*controller).perSecondWindow().destroy();
     EXPECT_FALSE(shown(second));
     deliverDeferredDeletes();
     EXPECT_TRUE(second.isNull());
 
-    SecondForm& fresh = controller->frmSecond().use();
+    SecondForm& fresh = internals(*controller).perSecondWindow().use();
     EXPECT_FALSE(shown(&fresh));
     EXPECT_EQ(fresh.txtData2Name().text(), "No Data");
     EXPECT_TRUE(fresh.powerEntries().isEmpty());

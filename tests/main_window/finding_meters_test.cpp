@@ -79,14 +79,14 @@ TEST_F(FindingMetersLive, EnterTwiceOpensTheMetersFoundAndTheirValuesAppear)
     ASSERT_EQ(enter.shown().size(), 3U);
     EXPECT_EQ(enter.shown()[0].defaultText, QStringLiteral("3"));
     EXPECT_EQ(enter.shown()[1].defaultText, QStringLiteral("12"));
-    ASSERT_TRUE(controller->MSComm1().portOpen());
-    ASSERT_TRUE(controller->MSComm2().portOpen());
+    ASSERT_TRUE(internals(*controller).port(Meter::One).portOpen());
+    ASSERT_TRUE(internals(*controller).port(Meter::Two).portOpen());
     EXPECT_TRUE(waitFor([&] {
         return txtValue(1).text() == QStringLiteral("5") &&
                txtValue(2).text() == QStringLiteral("250");
     })) << txtValue(1).text().toStdString()
         << " / " << txtValue(2).text().toStdString() << " / "
-        << controller->state().reading(Meter::Two).readingText.toStdString();
+        << internals(*controller).state().reading(Meter::Two).readingText.toStdString();
 
     controller.reset();
     ::kill(static_cast<pid_t>(sim.processId()), SIGTERM);

@@ -72,8 +72,8 @@ protected:
         dialogs.clear();
         dialogs.answerInputs({QStringLiteral("1"), QStringLiteral("2")});
         ui().cmdPortSet->click();
-        ASSERT_TRUE(controller->MSComm1().portOpen());
-        ASSERT_TRUE(controller->MSComm2().portOpen());
+        ASSERT_TRUE(internals(*controller).port(Meter::One).portOpen());
+        ASSERT_TRUE(internals(*controller).port(Meter::Two).portOpen());
     }
 
     Ui::frmMeasure& ui() { return test::ui(*controller); }
@@ -98,8 +98,8 @@ protected:
     QStringList captions(int meter)
     {
         const bool first = meter == 1;
-        SecondForm& second = controller->frmSecond().use();
-        YmaxForm& ymax = controller->frmYmax().use();
+        SecondForm& second = internals(*controller).perSecondWindow().use();
+        YmaxForm& ymax = internals(*controller).axisDialog().use();
         return {
             (first ? ui().lblData1 : ui().lblData2)->text(),
             (first ? ui().lblUnit1 : ui().lblUnit2)->text(),

@@ -30,23 +30,23 @@ protected:
 TEST_F(LiveReadings, VoltsTimesMilliamperesGivePowerAndOneTickOfEnergy)
 {
     startProgram();
-    EXPECT_FALSE(controller->Timer2().isTicking());
+    EXPECT_FALSE(internals(*controller).energyTimer().isTicking());
 
     reading(1, "DCV", 12, QStringLiteral("12"));
     reading(2, "DmA", 250, QStringLiteral("250"));
 
     EXPECT_EQ(captions(1), captionsOf(Volts, "V", Volts + " [V]"));
     EXPECT_EQ(captions(2), captionsOf(Amps, "mA", Amps + " [mA]"));
-    EXPECT_EQ(controller->state().reading(Meter::One).functionCode, "DCV");
-    EXPECT_EQ(controller->state().reading(Meter::Two).readingText, "DmA, 2.500E+2\r\n");
+    EXPECT_EQ(internals(*controller).state().reading(Meter::One).functionCode, "DCV");
+    EXPECT_EQ(internals(*controller).state().reading(Meter::Two).readingText, "DmA, 2.500E+2\r\n");
     EXPECT_EQ(ui().txtPower->text(), "3");
-    EXPECT_FLOAT_EQ(controller->live().power().power(), 3.0F);
-    EXPECT_TRUE(controller->Timer2().isTicking());
-    EXPECT_EQ(controller->Timer2().interval(), 1000);
+    EXPECT_FLOAT_EQ(internals(*controller).live().power().power(), 3.0F);
+    EXPECT_TRUE(internals(*controller).energyTimer().isTicking());
+    EXPECT_EQ(internals(*controller).energyTimer().interval(), 1000);
     EXPECT_EQ(ui().txtPowerToday->text(), "");
 
-    controller->live().timer2Tick();
-    EXPECT_DOUBLE_EQ(controller->live().power().energyTotal(), 3.0);
+    internals(*controller).live().timer2Tick();
+    EXPECT_DOUBLE_EQ(internals(*controller).live().power().energyTotal(), 3.0);
     EXPECT_EQ(ui().txtPowerToday->text(), "8.33333333333333E-07");
 }
 
@@ -77,9 +77,9 @@ TEST_F(LiveReadings, PowerNeedsOneMeterOnVoltageAndTheOtherOnCurrent)
         reading(1, c.function1, c.value1, c.shown1);
         reading(2, c.function2, c.value2, c.shown2);
         EXPECT_EQ(ui().txtPower->text(), c.power);
-        EXPECT_EQ(controller->Timer2().isTicking(), !c.power.isEmpty());
+        EXPECT_EQ(internals(*controller).energyTimer().isTicking(), !c.power.isEmpty());
         if (!c.power.isEmpty()) {
-            controller->live().timer2Tick();
+            internals(*controller).live().timer2Tick();
             EXPECT_EQ(ui().txtPowerToday->text(),
                       QString::fromStdString(generalText(c.power.toDouble() / 3600 / 1000)));
         }
@@ -96,13 +96,13 @@ TEST_F(LiveReadings, ACodeOutsideTheTableChangesTheValueButNoCaption)
     // Meter 2 turned to alternating milliamperes: its captions still say direct current, and
     // the power step still runs, judging by them; no scaling goes with the new code.
     reading(2, "AmA", 300, "300");
-    EXPECT_EQ(controller->state().reading(Meter::Two).functionCode, "AmA");
+    EXPECT_EQ(internals(*controller).state().reading(Meter::Two).functionCode, "AmA");
     EXPECT_EQ(captions(2), captionsOf(Amps, "mA", Amps + " [mA]"));
     EXPECT_EQ(ui().txtPower->text(), "3600");
 
     // Meter 1's readings never run the power step: it follows with meter 2's next frame.
     reading(1, "ACV", 7, "7");
-    EXPECT_EQ(controller->state().reading(Meter::One).functionCode, "ACV");
+    EXPECT_EQ(internals(*controller).state().reading(Meter::One).functionCode, "ACV");
     EXPECT_EQ(captions(1), captionsOf(Volts, "V", Volts + " [V]"));
     EXPECT_EQ(ui().txtPower->text(), "3600");
     reading(2, "AmA", 200, "200");
@@ -136,7 +136,7 @@ TEST_F(LiveReadings, AFrameNotStartingWithItsFirstByteResynchronisesThePort)
         QStringList shown;
         QObject::connect(ui().txtValue1, &QLineEdit::textChanged,
                          [&](const QString& text) { shown.append(text); });
-        auto& comm = static_cast<SerialCommControl&>(controller->MSComm1());
+        auto& comm = static_cast<SerialCommControl&>(internals(*controller).port(Meter::One));
 
         send(*meter1, QByteArray(1, static_cast<char>(firstByte)) + five.mid(1));
         ASSERT_TRUE(waitFor([&] { return comm.rThreshold() == 1; }));
@@ -147,7 +147,7 @@ TEST_F(LiveReadings, AFrameNotStartingWithItsFirstByteResynchronisesThePort)
         send(*meter1, meterFrame("DCV", 9));
         ASSERT_TRUE(waitFor([&] { return ui().txtValue1->text() == "9"; }));
         EXPECT_EQ(shown, QStringList({"9"}));
-        EXPECT_EQ(controller->live().receiveHandler(Meter::One).droppedFrames(), 0);
+        EXPECT_EQ(internals(*controller).live().receiveHandler(Meter::One).droppedFrames(), 0);
     }
 }
 
@@ -167,14 +167,14 @@ TEST_F(LiveReadings, ABurstOfFramesIsShownFrameByFrameAndItsRestWaitsForMore)
     send(*meter1, four.mid(7));
     ASSERT_TRUE(waitFor([&] { return ui().txtValue1->text() == "4"; }));
     EXPECT_EQ(shown, QStringList({"1", "2", "3", "4"}));
-    EXPECT_EQ(static_cast<SerialCommControl&>(controller->MSComm1()).rThreshold(), 14);
+    EXPECT_EQ(static_cast<SerialCommControl&>(internals(*controller).port(Meter::One)).rThreshold(), 14);
 }
 
 TEST_F(LiveReadings, TheEnergyTimerTicksEverySecondWhileMeter2KeepsSending)
 {
     startProgram();
     reading(1, "DCV", 12, "12");
-    QSignalSpy ticks(&controller->Timer2(), &IntervalTimer::tick);
+    QSignalSpy ticks(&internals(*controller).energyTimer(), &IntervalTimer::tick);
     // Every frame of meter 2 sets Timer2's period again; ten frames a second must not keep
     // pushing its tick away. Meter 1 goes on sending too, or it would fall silent.
     const QByteArray voltage = meterFrame("DCV", 12);
@@ -189,7 +189,7 @@ TEST_F(LiveReadings, TheEnergyTimerTicksEverySecondWhileMeter2KeepsSending)
     ASSERT_EQ(ticks.count(), 2);
     EXPECT_GE(clock.elapsed(), 1900);
     EXPECT_EQ(ui().txtPower->text(), "3");
-    EXPECT_DOUBLE_EQ(controller->live().power().energyTotal(), 6.0);
+    EXPECT_DOUBLE_EQ(internals(*controller).live().power().energyTotal(), 6.0);
     EXPECT_EQ(ui().txtPowerToday->text(), QString::fromStdString(generalText(6.0 / 3600 / 1000)));
 }
 
@@ -248,7 +248,7 @@ TEST_F(SilentMeter, ItsValueIsGreyedAndThePowerStopsUntilItSendsAgain)
     const QColor normal = ui().txtValue1->palette().color(QPalette::Text);
     dialogs.answerInputs({QStringLiteral("30")});
     ui().cmdMeasure->click();
-    ASSERT_TRUE(controller->Timer1().isTicking());
+    ASSERT_TRUE(internals(*controller).runTimer().isTicking());
 
     QElapsedTimer silent;
     signal(1, SIGSTOP);
@@ -259,14 +259,14 @@ TEST_F(SilentMeter, ItsValueIsGreyedAndThePowerStopsUntilItSendsAgain)
     EXPECT_EQ(ui().txtValue1->text(), "12");
     EXPECT_NE(ui().txtValue1->palette().color(QPalette::Text), normal);
     EXPECT_EQ(ui().txtPower->text(), "");
-    const double energy = controller->live().power().energyTotal();
+    const double energy = internals(*controller).live().power().energyTotal();
 
     // A second of meter 2's readings, a tick of Timer2 and one of the run: still no power.
     settle(1100);
     EXPECT_EQ(ui().txtPower->text(), "");
-    EXPECT_EQ(controller->live().power().power(), 0.0F);
-    EXPECT_DOUBLE_EQ(controller->live().power().energyTotal(), energy);
-    const RunRecord& record = controller->timedRun().record();
+    EXPECT_EQ(internals(*controller).live().power().power(), 0.0F);
+    EXPECT_DOUBLE_EQ(internals(*controller).live().power().energyTotal(), energy);
+    const RunRecord& record = internals(*controller).timedRun().record();
     ASSERT_GT(record.tickCount(), 0);
     const RunSample& latest = record.samples().back();
     EXPECT_EQ(latest.powerText, "0");
@@ -279,7 +279,7 @@ TEST_F(SilentMeter, ItsValueIsGreyedAndThePowerStopsUntilItSendsAgain)
     ASSERT_TRUE(waitFor([&] { return ui().txtPower->text() == "3"; }));
     EXPECT_EQ(ui().txtValue1->toolTip(), "");
     EXPECT_EQ(ui().txtValue1->palette().color(QPalette::Text), normal);
-    EXPECT_GT(controller->live().power().power(), 0.0F);
+    EXPECT_GT(internals(*controller).live().power().power(), 0.0F);
 }
 
 class UnregisteredComponent : public LiveFixture
@@ -300,15 +300,15 @@ TEST_F(UnregisteredComponent, EveryFrameIsDroppedAndTheValueSaysWhy)
 
     send(*meter2, meterFrame("DmA", 250));
     ASSERT_TRUE(waitFor([&] { return !ui().txtValue2->toolTip().isEmpty(); }));
-    EXPECT_EQ(controller->live().receiveHandler(Meter::Two).droppedFrames(), 1);
+    EXPECT_EQ(internals(*controller).live().receiveHandler(Meter::Two).droppedFrames(), 1);
     // Nothing of the frames reached the screen or the power.
     EXPECT_EQ(ui().txtValue1->text(), "");
     EXPECT_EQ(ui().lblData1->text(), "");
     EXPECT_EQ(ui().SSTab1->tabText(0), "No Data");
     EXPECT_EQ(ui().txtPower->text(), "");
-    EXPECT_FALSE(controller->Timer2().isTicking());
-    EXPECT_FALSE(controller->frmSecond().exists());
-    EXPECT_EQ(controller->state().reading(Meter::One).readingText, "");
+    EXPECT_FALSE(internals(*controller).energyTimer().isTicking());
+    EXPECT_FALSE(internals(*controller).perSecondWindow().exists());
+    EXPECT_EQ(internals(*controller).state().reading(Meter::One).readingText, "");
 
     // Registered now: the next frame gets through.
     registerComponent();

@@ -95,11 +95,11 @@ protected:
 
     RecordingCommControl& fake1()
     {
-        return static_cast<RecordingCommControl&>(controller->MSComm1());
+        return static_cast<RecordingCommControl&>(internals(*controller).port(pelmora::Meter::One));
     }
     RecordingCommControl& fake2()
     {
-        return static_cast<RecordingCommControl&>(controller->MSComm2());
+        return static_cast<RecordingCommControl&>(internals(*controller).port(pelmora::Meter::Two));
     }
 
     QStringList log; // calls on the serial controls, and the end
@@ -121,42 +121,35 @@ TEST_F(MeasureControllerTest, StartUpRunsItsStepsInOrderThenShowsTheWindow)
             steps.append(QStringLiteral("title painted"));
         }
     });
-    controller->setConfigureCommControl([&](CommControl& comm) {
+    internals(*controller).setConfigurePort([&](CommControl& comm) {
         steps.append(comm.objectName() + QStringLiteral(" configured"));
         EXPECT_FALSE(comm.portOpen());
     });
-    controller->setGraphDefaults([&] {
-        steps.append(QStringLiteral("graph defaults"));
-        // What the later steps must put right.
-        controller->Timer1().setEnabled(true);
-        for (pelmora::GraphId id : kGraphs) {
-            GraphAxes& axes = controller->graph(id).axes();
-            axes.pointX = 7;
-            axes.pointY = 7;
-        }
-    });
-
     controller->startUp();
 
     EXPECT_EQ(steps, QStringList({"title painted", "hold", "MSComm1 configured",
-                                  "MSComm2 configured", "graph defaults"}));
+                                  "MSComm2 configured"}));
     EXPECT_TRUE(splashUpDuringHold);
     EXPECT_TRUE(mainHiddenDuringHold);
     EXPECT_EQ(titleWindow(), nullptr) << "no reference to the splash is kept";
 
-    EXPECT_FALSE(controller->Timer1().isEnabled());
-    EXPECT_EQ(controller->Timer1().interval(), 1000);
-    EXPECT_TRUE(controller->Timer2().isEnabled());
-    EXPECT_EQ(controller->Timer2().interval(), 0);
-    EXPECT_FALSE(controller->Timer2().isTicking());
+    EXPECT_FALSE(internals(*controller).runTimer().isEnabled());
+    EXPECT_EQ(internals(*controller).runTimer().interval(), 1000);
+    EXPECT_TRUE(internals(*controller).energyTimer().isEnabled());
+    EXPECT_EQ(internals(*controller).energyTimer().interval(), 0);
+    EXPECT_FALSE(internals(*controller).energyTimer().isTicking());
+    // The graphs show the record's default axes, drawn empty from (0, 0).
+    const std::pair<double, double> defaults[] = {{30, 100}, {30, 100}, {30, 600}, {100, 10}};
     for (pelmora::GraphId id : kGraphs) {
-        const GraphAxes& axes = controller->graph(id).axes();
+        const GraphAxes& axes = internals(*controller).graph(id).axes();
+        EXPECT_EQ(axes.xMaximum, defaults[indexOf(id)].first);
+        EXPECT_EQ(axes.yMaximum, defaults[indexOf(id)].second);
         EXPECT_EQ(axes.pointX, 0);
         EXPECT_EQ(axes.pointY, 0);
     }
-    EXPECT_EQ(controller->live().power().energyTotal(), 0);
-    EXPECT_FALSE(controller->MSComm1().portOpen());
-    EXPECT_FALSE(controller->MSComm2().portOpen());
+    EXPECT_EQ(internals(*controller).live().power().energyTotal(), 0);
+    EXPECT_FALSE(internals(*controller).port(pelmora::Meter::One).portOpen());
+    EXPECT_FALSE(internals(*controller).port(pelmora::Meter::Two).portOpen());
 
     QWidget& window = controller->window();
     EXPECT_TRUE(window.isVisible());
@@ -190,7 +183,7 @@ TEST_P(ConfirmedExit, AsksThenClosesTheOpenPortsInOrderAndEndsOnlyOnYes)
 {
     const EndCase& c = GetParam();
     startOpen(c.open1, c.open2);
-    controller->Timer1().setEnabled(true); // a run in progress
+    internals(*controller).runTimer().setEnabled(true); // a run in progress
     dialogs.answerMessages({c.answer});
 
     pelmora::test::ui(*controller).cmdEnd->click();
@@ -208,7 +201,7 @@ TEST_P(ConfirmedExit, AsksThenClosesTheOpenPortsInOrderAndEndsOnlyOnYes)
     if (c.answer == MessageResult::No) {
         EXPECT_EQ(fake1().portOpen(), c.open1);
         EXPECT_EQ(fake2().portOpen(), c.open2);
-        EXPECT_TRUE(controller->Timer1().isEnabled());
+        EXPECT_TRUE(internals(*controller).runTimer().isEnabled());
         EXPECT_TRUE(controller->window().isVisible());
     }
 }

@@ -41,7 +41,7 @@ TEST(ProgramEnd, YesInTheRealBoxLeavesTheEventLoopWithoutClosingOtherWindows)
         dialogs, std::move(options));
     controller.startUp();
     log.clear(); // the line settings of start-up
-    static_cast<RecordingCommControl&>(controller.MSComm1()).open = true;
+    static_cast<RecordingCommControl&>(internals(controller).port(pelmora::Meter::One)).open = true;
     OtherWindow other;
     other.show();
 
@@ -87,7 +87,7 @@ TEST(ProgramEnd, OnlyYesEndsTheProgramBackingOutOfTheQuestionChangesNothing)
             [&log](QObject* parent) { return std::make_unique<RecordingCommControl>(log, parent); },
             dialogs, std::move(options));
         controller.startUp();
-        static_cast<RecordingCommControl&>(controller.MSComm1()).open = true;
+        static_cast<RecordingCommControl&>(internals(controller).port(pelmora::Meter::One)).open = true;
         log.clear();
 
         QString question;
@@ -122,7 +122,7 @@ TEST(ProgramEnd, OnlyYesEndsTheProgramBackingOutOfTheQuestionChangesNothing)
         EXPECT_EQ(question, QStringLiteral("プログラムを終了しますか?"));
         EXPECT_EQ(ends, c.ends ? 1 : 0);
         EXPECT_EQ(log, c.ends ? QStringList({"MSComm1.PortOpen=0"}) : QStringList());
-        EXPECT_EQ(controller.MSComm1().portOpen(), !c.ends);
+        EXPECT_EQ(internals(controller).port(pelmora::Meter::One).portOpen(), !c.ends);
     }
 }
 

@@ -3,6 +3,7 @@
 #include "measurement/graph.h"
 #include "measurement/picture_box.h"
 #include "measurement/recovery_file.h"
+#include "measurement/result_picture.h"
 #include "measurement/result_form.h"
 #include "quiet_controller.h"
 #include "recording_comm_control.h"
@@ -22,6 +23,7 @@
 #include <gtest/gtest.h>
 #include <optional>
 #include <stdexcept>
+#include <tuple>
 #include <vector>
 
 namespace pelmora {
@@ -64,13 +66,13 @@ protected:
     {
         controller = makeQuietController(log, dialogs);
         // The run samples the meters' readings and the power the test sets.
-        controller->timedRun().setInputSource([this] {
-            return RunInput{controller->state().reading(Meter::One).value,
-                            controller->state().reading(Meter::Two).value, livePower};
+        internals(*controller).timedRun().setInputSource([this] {
+            return RunInput{internals(*controller).state().reading(Meter::One).value,
+                            internals(*controller).state().reading(Meter::Two).value, livePower};
         });
         // Whole pixels per unit, as in the graph tests.
         for (GraphId id : kGraphs)
-            controller->graph(id).picture().setFixedSize(601, 201);
+            internals(*controller).graph(id).picture().setFixedSize(601, 201);
         controller->startUp();
     }
 
@@ -81,14 +83,14 @@ protected:
     }
 
     Ui::frmMeasure& ui() { return test::ui(*controller); }
-    const RunRecord& record() { return controller->timedRun().record(); }
-    Graph& graph(GraphId id) { return controller->graph(id); }
+    const RunRecord& record() { return internals(*controller).timedRun().record(); }
+    Graph& graph(GraphId id) { return internals(*controller).graph(id); }
 
     // What the reception and the power left last, for the next tick to sample.
     void setMeters(double meter1, double meter2)
     {
-        controller->state().reading(Meter::One).value = meter1;
-        controller->state().reading(Meter::Two).value = meter2;
+        internals(*controller).state().reading(Meter::One).value = meter1;
+        internals(*controller).state().reading(Meter::Two).value = meter2;
     }
     void setPower(float watts) { livePower = watts; }
     float livePower = 0;
@@ -128,16 +130,16 @@ protected:
         dialogs.answerInputs({std::move(answer)});
         ui().cmdMeasure->click();
     }
-    void tick() { emit controller->Timer1().tick(); }
+    void tick() { emit internals(*controller).runTimer().tick(); }
 
     // Ticks until the run ends (at most limit ticks); the countdown shown after every tick
     // but the last, which clears it.
     QStringList tickToTheEnd(int limit = 100)
     {
         QStringList countdowns;
-        for (int i = 0; i < limit && controller->Timer1().isEnabled(); ++i) {
+        for (int i = 0; i < limit && internals(*controller).runTimer().isEnabled(); ++i) {
             tick();
-            if (controller->Timer1().isEnabled()) {
+            if (internals(*controller).runTimer().isEnabled()) {
                 EXPECT_EQ(ui().lblRestMsg->text(), "あと");
                 EXPECT_EQ(ui().lblSecondMsg->text(), "秒");
                 countdowns << ui().lblCount->text();
@@ -146,7 +148,7 @@ protected:
         return countdowns;
     }
 
-    ResultForm* result() { return controller->timedRun().resultWindow().existing(); }
+    ResultForm* result() { return internals(*controller).timedRun().resultWindow().existing(); }
     ResultForm& form()
     {
         ResultForm* window = result();
@@ -162,7 +164,7 @@ protected:
     }
     bool ended()
     {
-        return !controller->Timer1().isEnabled() && ui().lblCount->text().isEmpty() &&
+        return !internals(*controller).runTimer().isEnabled() && ui().lblCount->text().isEmpty() &&
                ui().lblRestMsg->text().isEmpty() && ui().lblSecondMsg->text().isEmpty() &&
                !ui().lblMsg->isHidden() && ui().lblMsg->text() == "終　了";
     }
@@ -176,7 +178,7 @@ TEST_F(TimedRunTest, StartClearsTheLastRunBeforeThePromptThenSetsTheAxesAndTheTi
 {
     // What a finished run leaves behind.
     ui().cmdPower_Second->click();
-    QListWidget& shownPowers = controller->frmSecond().use().lstPowerList();
+    QListWidget& shownPowers = internals(*controller).perSecondWindow().use().lstPowerList();
     clickMeasure("2");
     setPower(5);
     tickToTheEnd();
@@ -205,7 +207,7 @@ TEST_F(TimedRunTest, StartClearsTheLastRunBeforeThePromptThenSetsTheAxesAndTheTi
         EXPECT_EQ(record().tickCount(), 0);
         EXPECT_EQ(shownPowers.count(), 0) << "the per-second window follows the record";
         EXPECT_TRUE(ui().lblMsg->isHidden());
-        EXPECT_FALSE(controller->Timer1().isEnabled());
+        EXPECT_FALSE(internals(*controller).runTimer().isEnabled());
         EXPECT_EQ(xMaximumTexts(), QStringList({"1", "1", "1", "1"}));
         EXPECT_EQ(graph(GraphId::PowerOverTime).axes().xMaximum, 1);
         EXPECT_EQ(record().peakPower(), 0);
@@ -215,14 +217,14 @@ TEST_F(TimedRunTest, StartClearsTheLastRunBeforeThePromptThenSetsTheAxesAndTheTi
     clickMeasure("30");
 
     EXPECT_TRUE(checked);
-    EXPECT_EQ(controller->timedRun().lastEntry(), "30");
+    EXPECT_EQ(internals(*controller).timedRun().lastEntry(), "30");
     // Graph 3's X maximum is graph 1's Y maximum.
     EXPECT_EQ(boxWrites, QStringList({"txtXmax=1", "txtXmax1=1", "txtXmax2=1", "txtXmax3=1",
                                       "txtXmax=30", "txtXmax1=30", "txtXmax2=30", "txtXmax3=100"}));
     EXPECT_EQ(graph(GraphId::Meter1OverTime).axes().xMaximum, 30);
     EXPECT_EQ(graph(GraphId::Meter2OverMeter1).axes().xMaximum, 100);
-    EXPECT_TRUE(controller->Timer1().isEnabled());
-    EXPECT_EQ(controller->Timer1().interval(), 1000);
+    EXPECT_TRUE(internals(*controller).runTimer().isEnabled());
+    EXPECT_EQ(internals(*controller).runTimer().interval(), 1000);
     EXPECT_EQ(record().tickCount(), 0) << "the first tick comes one interval later";
     EXPECT_TRUE(ui().lblMsg->isHidden());
     for (const ShownBox& box : dialogs.shown())
@@ -290,7 +292,7 @@ TEST_P(Runs, CountDownAndEndOnTheTickThatReachesZero)
     EXPECT_EQ(texts.powerMax, "15.625");
     EXPECT_EQ(texts.energy, c.energy);
     EXPECT_EQ(xMaximumTexts(), QStringList({c.shown, c.shown, c.shown, "100"}));
-    EXPECT_EQ(controller->timedRun().lastEntry(), c.entry) << "the next prompt offers it as typed";
+    EXPECT_EQ(internals(*controller).timedRun().lastEntry(), c.entry) << "the next prompt offers it as typed";
 }
 
 QStringList countingDown(int from)
@@ -348,7 +350,7 @@ TEST_F(TimedRunTest, PeakEnergyAndMeanFromTheSampledPowers)
 TEST_F(TimedRunTest, ListsHoldTheValuesOfEveryTickAsGeneralNumberText)
 {
     ui().cmdPower_Second->click();
-    const SecondForm& shown = controller->frmSecond().use();
+    const SecondForm& shown = internals(*controller).perSecondWindow().use();
     clickMeasure("3");
     const struct
     {
@@ -424,8 +426,8 @@ TEST_P(RejectedEntries, StartNothingSilentlyAndAreOfferedAgain)
 
     clickMeasure(c.answer);
 
-    EXPECT_EQ(controller->timedRun().lastEntry(), c.nextDefault);
-    EXPECT_FALSE(controller->Timer1().isEnabled());
+    EXPECT_EQ(internals(*controller).timedRun().lastEntry(), c.nextDefault);
+    EXPECT_FALSE(internals(*controller).runTimer().isEnabled());
     EXPECT_EQ(xMaximumTexts(), QStringList({"1", "1", "1", "1"})) << "graphs left at 0 to 1";
     EXPECT_EQ(record().tickCount(), 0);
     EXPECT_TRUE(record().enteredTime().isEmpty());
@@ -458,12 +460,12 @@ TEST_F(TimedRunTest, AClickDuringARunStopsItBeforeThePrompt)
 
     bool stoppedAtPrompt = false;
     dialogs.whileOpen([&](const ShownBox&) {
-        stoppedAtPrompt = !controller->Timer1().isEnabled() && record().tickCount() == 0;
+        stoppedAtPrompt = !internals(*controller).runTimer().isEnabled() && record().tickCount() == 0;
     });
     clickMeasure("abc");
 
     EXPECT_TRUE(stoppedAtPrompt);
-    EXPECT_FALSE(controller->Timer1().isEnabled());
+    EXPECT_FALSE(internals(*controller).runTimer().isEnabled());
     EXPECT_EQ(record().tickCount(), 0);
 
     // The next run starts from the beginning.
@@ -476,12 +478,12 @@ TEST_F(TimedRunTest, AClickDuringARunStopsItBeforeThePrompt)
 TEST_F(TimedRunTest, APromptThatFailsStartsNothingEvenAfterAnAcceptedEntry)
 {
     clickMeasure("30");
-    ASSERT_TRUE(controller->Timer1().isEnabled());
+    ASSERT_TRUE(internals(*controller).runTimer().isEnabled());
 
     ui().cmdMeasure->click(); // no answer scripted: the box fails
 
-    EXPECT_EQ(controller->timedRun().lastEntry(), "30");
-    EXPECT_FALSE(controller->Timer1().isEnabled());
+    EXPECT_EQ(internals(*controller).timedRun().lastEntry(), "30");
+    EXPECT_FALSE(internals(*controller).runTimer().isEnabled());
     EXPECT_EQ(xMaximumTexts(), QStringList({"1", "1", "1", "1"}));
 }
 
@@ -509,9 +511,9 @@ TEST_F(TimedRunTest, ARunEndsAtTheLargestCountItCanHold)
     setPower(2);
     clickMeasure("100,000");
     // A run of nine hours, on a driven timer.
-    for (int i = 0; i < RunRecord::maxTicks - 1; ++i)
+    for (int i = 0; i < kLongestRun - 1; ++i)
         tick();
-    ASSERT_TRUE(controller->Timer1().isEnabled());
+    ASSERT_TRUE(internals(*controller).runTimer().isEnabled());
     EXPECT_EQ(ui().lblCount->text(), "67234");
     tick();
 
@@ -547,13 +549,16 @@ TEST_F(TimedRunTest, ResultsOfRunsAreSavedWithEverySample)
 {
     QTemporaryDir desktop;
     ASSERT_TRUE(desktop.isValid());
-    controller->timedRun().setSaveTarget(
+    internals(*controller).timedRun().setSaveTarget(
         [&] { return desktop.path(); },
         [] { return QDateTime(QDate(2006, 9, 21), QTime(14, 5, 9)); });
-    // The column names as the reception leaves them in the per-second window.
-    SecondForm& second = controller->frmSecond().use();
-    second.txtData1Name().setText(QStringLiteral("電　圧 [V]"));
-    second.txtData2Name().setText(QStringLiteral("電　流 [A]"));
+    // The captions as the reception leaves them for the meters.
+    for (const auto& [meter, name, label] :
+         {std::tuple{Meter::One, "電　圧", "電　圧 [V]"}, std::tuple{Meter::Two, "電　流", "電　流 [A]"}}) {
+        internals(*controller).state().reading(meter).name = QString::fromUtf8(name);
+        internals(*controller).state().reading(meter).axisLabel = QString::fromUtf8(label);
+    }
+    SecondForm& second = internals(*controller).perSecondWindow().use();
     std::vector<int> selected;
 
     auto runAndSave = [&](const char* entry, int ticks) {
@@ -606,10 +611,9 @@ TEST_F(TimedRunTest, ResultsOfRunsAreSavedWithEverySample)
     EXPECT_EQ(dialogs.shown().size(), 3U) << "a save that succeeds is silent";
 }
 
-// Once with the real timer: the first tick a second after the start, the end after two.
 TEST_F(TimedRunTest, ARunIsKeptOnDiskUntilItsResultsAreShown)
 {
-    const QString kept = controller->timedRun().recoveryPath();
+    const QString kept = internals(*controller).timedRun().recoveryPath();
     ASSERT_TRUE(kept.startsWith(qEnvironmentVariable("XDG_STATE_HOME") + "/pelmora/"));
     clickMeasure("3");
     setMeters(12.5, 1.2);
@@ -618,16 +622,17 @@ TEST_F(TimedRunTest, ARunIsKeptOnDiskUntilItsResultsAreShown)
     tick();
     const RecoveryCheck check = checkRecoveryFile(kept);
     ASSERT_EQ(check.status, RecoveryCheck::Status::Found);
-    EXPECT_EQ(check.run.power, QStringList({"15", "15"}));
-    EXPECT_EQ(check.run.data1, QStringList({"12.5", "12.5"}));
-    EXPECT_EQ(check.run.header.data1Header, "No Data");
+    ASSERT_EQ(check.run->tickCount(), 2);
+    EXPECT_EQ(check.run->sample(1).powerText, "15");
+    EXPECT_EQ(check.run->sample(1).meter1Text, "12.5");
+    EXPECT_EQ(check.run->columnHeaders().meter1, "No Data");
 
     tick();
     ASSERT_TRUE(ended());
     EXPECT_FALSE(QFile::exists(kept));
 
     // The picture of that run: its axes and the captions the meters left.
-    const ResultPictureData frame = controller->timedRun().pictureFrame();
+    const ResultPictureData frame = resultPictureData(record());
     EXPECT_EQ(frame.graphs[2].tabName, "電　力");
     EXPECT_EQ(frame.graphs[2].xMaximum, 3);
     EXPECT_EQ(frame.graphs[2].yMaximum, 600);
@@ -648,17 +653,19 @@ TEST(TimedRunRecovery, StartUpOffersARunLeftBehindOverTheMainWindow)
     QTemporaryDir desktop;
     ASSERT_TRUE(desktop.isValid());
     {
+        RunRecord run;
+        run.start("20", 20, QDateTime::currentDateTime());
+        run.append({12.5, 1.2, 15});
         RecoveryFile left(RecoveryFile::defaultPath());
-        ASSERT_TRUE(left.begin(
-            {QDateTime::currentDateTime(), "20", "電　力 [W]", "電　圧 [V]", "電　流 [A]"}));
-        left.append(1, "15", "12.5", "1.2");
+        ASSERT_TRUE(left.begin(run));
+        left.appendSample(1, run.sample(0));
     }
     QStringList log;
     ScriptedDialogs dialogs;
     dialogs.answerMessages({MessageResult::Yes});
     bool windowShown = false;
     std::unique_ptr<MeasureController> controller = makeQuietController(log, dialogs);
-    controller->timedRun().setSaveTarget(
+    internals(*controller).timedRun().setSaveTarget(
         [&] { return desktop.path(); },
         [] { return QDateTime(QDate(2026, 12, 14), QTime(8, 1, 2)); });
     dialogs.whileOpen([&](const ShownBox&) { windowShown = controller->window().isVisible(); });
@@ -675,13 +682,14 @@ TEST(TimedRunRecovery, StartUpOffersARunLeftBehindOverTheMainWindow)
     discardClosedWindows();
 }
 
+// Once with the real timer: the first tick a second after the start, the end after two.
 TEST_F(TimedRunTest, RealTimerRunsATwoSecondRun)
 {
     setPower(4);
     QElapsedTimer clock;
     clock.start();
     clickMeasure("2");
-    ASSERT_TRUE(controller->Timer1().isTicking());
+    ASSERT_TRUE(internals(*controller).runTimer().isTicking());
 
     EXPECT_TRUE(QTest::qWaitFor([&] { return result() != nullptr && form().isVisible(); }, 10000));
 
@@ -690,7 +698,7 @@ TEST_F(TimedRunTest, RealTimerRunsATwoSecondRun)
     EXPECT_EQ(record().tickCount(), 2);
     EXPECT_EQ(powerList(), QStringList({"4", "4"}));
     EXPECT_EQ(resultTexts().energy, "8");
-    EXPECT_FALSE(controller->Timer1().isTicking());
+    EXPECT_FALSE(internals(*controller).runTimer().isTicking());
 }
 
 } // namespace

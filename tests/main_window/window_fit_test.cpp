@@ -127,7 +127,7 @@ TEST(WindowFit, AGraphDrawnAfterFittingFillsItsScaledPicture)
     ASSERT_LT(picture.width(), designed.width());
     EXPECT_NEAR(double(picture.width()) / picture.height(),
                 double(designed.width()) / designed.height(), 0.02);
-    picture.setScale(0, 10, 100, 0);
+    picture.setScale({0, 10, 100, 0});
     picture.clear();
     picture.line({0, 10}, {100, 0}, Qt::black);
     const QImage& image = picture.image();

@@ -32,9 +32,9 @@ protected:
         controller = pelmora::test::makeQuietController(log, dialogs);
         controller->startUp();
         // Every window of the program, created as the program creates them.
-        controller->frmSecond().use();
-        controller->frmYmax().use();
-        controller->timedRun().resultWindow().use();
+        internals(*controller).perSecondWindow().use();
+        internals(*controller).axisDialog().use();
+        internals(*controller).timedRun().resultWindow().use();
     }
 
     void TearDown() override
@@ -124,11 +124,11 @@ TEST_F(WindowsInUse, EnterPressesTheFocusedButtonInEveryWindow)
         EXPECT_EQ(clicked.count(), 1);
     }
     // What the clicks did.
-    EXPECT_FALSE(controller->frmSecond()->isVisible());
-    EXPECT_FALSE(controller->frmYmax()->isVisible());
-    EXPECT_TRUE(controller->frmYmax().exists()) << "OK hides the dialog, cancel would discard it";
+    EXPECT_FALSE(internals(*controller).perSecondWindow()->isVisible());
+    EXPECT_FALSE(internals(*controller).axisDialog()->isVisible());
+    EXPECT_TRUE(internals(*controller).axisDialog().exists()) << "OK hides the dialog, cancel would discard it";
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    EXPECT_FALSE(controller->timedRun().resultWindow().exists());
+    EXPECT_FALSE(internals(*controller).timedRun().resultWindow().exists());
 }
 
 TEST_F(WindowsInUse, NoButtonIsADefaultThatEnterPressesFromElsewhere)
@@ -303,8 +303,8 @@ TEST_F(WindowsInUse, TheCountdownAnnouncesEverySecond)
     AccessibilityEvents events;
     dialogs.answerInputs({QStringLiteral("3")});
     control<QPushButton>("frmMeasure", "cmdMeasure").click();
-    emit controller->Timer1().tick();
-    emit controller->Timer1().tick();
+    emit internals(*controller).runTimer().tick();
+    emit internals(*controller).runTimer().tick();
 
     auto& count = control<QLabel>("frmMeasure", "lblCount");
     EXPECT_EQ(count.text(), QStringLiteral("1"));

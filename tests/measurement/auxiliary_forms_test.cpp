@@ -2,8 +2,9 @@
 // created, the lists as the run and the save use them, and the dialog's load handling.
 #include "accessible_texts.h"
 #include "measurement/graph.h"
-#include "measurement/picture_box.h"
+#include "measurement/run_graphs.h"
 #include "measurement/run_record.h"
+#include "measurement/picture_box.h"
 #include "measurement/second_form.h"
 #include "measurement/ymax_form.h"
 #include "measurement/ymax_handler.h"
@@ -57,10 +58,9 @@ TEST(PerSecondForm, StartsWithItsHeadersEmptyListsAndNoCloseBox)
     EXPECT_FALSE(form.windowFlags().testFlag(Qt::WindowCloseButtonHint));
     EXPECT_FALSE(form.windowFlags().testFlag(Qt::WindowMaximizeButtonHint));
     EXPECT_FALSE(form.windowFlags().testFlag(Qt::WindowMinimizeButtonHint));
-    const ColumnHeaders headers = form.columnHeaders();
-    EXPECT_EQ(headers.meter1, "No Data");
-    EXPECT_EQ(headers.meter2, "No Data");
-    EXPECT_EQ(headers.power, "電\u3000力 [W]");
+    EXPECT_EQ(form.txtData1Name().text(), "No Data");
+    EXPECT_EQ(form.txtData2Name().text(), "No Data");
+    EXPECT_EQ(form.Text3().text(), "電\u3000力 [W]");
     for (const QLineEdit* header : {&form.txtData1Name(), &form.txtData2Name(), &form.Text3()}) {
         EXPECT_TRUE(header->isReadOnly());
         EXPECT_EQ(header->alignment(), Qt::AlignCenter);
@@ -119,6 +119,13 @@ TEST(PerSecondForm, FollowsTheRunRecord)
     record.clear();
     EXPECT_TRUE(form.data1Entries().isEmpty() && form.data2Entries().isEmpty() &&
                 form.powerEntries().isEmpty());
+
+    // The columns are named as the run names its meters, and renamed with them.
+    EXPECT_EQ(form.txtData1Name().text(), "No Data");
+    record.setCaptions({MeterCaptions{"電　圧", "電　圧 [V]"}, MeterCaptions{"電　流", "電　流 [mA]"}});
+    EXPECT_EQ(form.txtData1Name().text(), "電　圧 [V]");
+    EXPECT_EQ(form.txtData2Name().text(), "電　流 [mA]");
+    EXPECT_EQ(form.Text3().text(), "電　力 [W]");
 }
 
 TEST(AxisMaximumForm, HasItsCaptionsButtonsAndACloseBox)
@@ -156,7 +163,7 @@ TEST(AxisMaximumForm, HasItsCaptionsButtonsAndACloseBox)
     expectAccessibleNames(form);
 }
 
-TEST(AxisMaximumForm, LoadHandlingFillsTheChoicesAndPresetsThemFromTheBoxes)
+TEST(AxisMaximumForm, LoadHandlingFillsTheChoicesAndPresetsThemFromTheRecord)
 {
     struct Case
     {
@@ -167,17 +174,10 @@ TEST(AxisMaximumForm, LoadHandlingFillsTheChoicesAndPresetsThemFromTheBoxes)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.box.toStdString());
         YmaxForm form;
-        std::array<PictureBox, 4> pictures;
-        std::array<QLineEdit, 12> boxes;
-        Graph meter1(Graph::Kind::Time, pictures[0], boxes[0], boxes[1], boxes[2]);
-        Graph meter2(Graph::Kind::Time, pictures[1], boxes[3], boxes[4], boxes[5]);
-        Graph power(Graph::Kind::Time, pictures[2], boxes[6], boxes[7], boxes[8]);
-        Graph characteristic(Graph::Kind::Characteristic, pictures[3], boxes[9], boxes[10],
-                             boxes[11]);
-        meter1.setYMaximum(0, c.box);
-        meter2.setYMaximum(50);
-        power.setYMaximum(600);
-        new YmaxHandler(form, {&meter1, &meter2, &power, &characteristic}, {}, {});
+        RunRecord record;
+        record.setYMaximum(GraphId::Meter1OverTime, 0, c.box);
+        record.setYMaximum(GraphId::Meter2OverTime, 50);
+        new YmaxHandler(form, record, {}, {});
         QStringList expected;
         for (int i = 1000; i >= 1; --i)
             expected << QString::number(i);
@@ -206,8 +206,10 @@ TEST(AxisMaximumForm, OkRedrawsOnlyTheGraphsWhoseSettingChanged)
     Graph characteristic(Graph::Kind::Characteristic, pictures[3], boxes[9], boxes[10], boxes[11]);
     for (PictureBox& picture : pictures)
         picture.setFixedSize(101, 51);
-    Graph::setDefaults(meter1, meter2, power, characteristic);
+    RunRecord record;
     const std::array<Graph*, 4> graphs{&meter1, &meter2, &power, &characteristic};
+    RunGraphs shown(record, graphs);
+    shown.showAll();
     auto plotted = [&] {
         std::vector<bool> red;
         for (Graph* graph : graphs)
@@ -217,7 +219,7 @@ TEST(AxisMaximumForm, OkRedrawsOnlyTheGraphsWhoseSettingChanged)
     };
 
     YmaxForm form;
-    new YmaxHandler(form, {&meter1, &meter2, &power, &characteristic}, {}, {});
+    new YmaxHandler(form, record, {}, {});
     form.cboYmax1().setEditText("50");
     for (Graph* graph : graphs)
         graph->plot(1, 1);

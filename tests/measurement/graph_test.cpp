@@ -1,5 +1,7 @@
 #include "measurement/graph.h"
 #include "measurement/picture_box.h"
+#include "measurement/run_graphs.h"
+#include "measurement/run_record.h"
 
 #include <QLineEdit>
 #include <gtest/gtest.h>
@@ -61,10 +63,11 @@ protected:
     GraphFixture power{Graph::Kind::Time};
     GraphFixture graph3{Graph::Kind::Characteristic};
 
-    void SetUp() override
-    {
-        Graph::setDefaults(graph1.graph, graph2.graph, power.graph, graph3.graph);
-    }
+    // The graphs show the axes of a new run record: the defaults.
+    RunRecord record;
+    RunGraphs shown{record, {&graph1.graph, &graph2.graph, &power.graph, &graph3.graph}};
+
+    void SetUp() override { shown.showAll(); }
 };
 
 TEST_F(Graphs, DefaultsFillTheRecordsAndTheBoxes)
@@ -251,7 +254,7 @@ TEST(PictureBox, RepaintsFromItsImageAfterBeingCovered)
 {
     PictureBox box;
     box.setFixedSize(41, 21);
-    box.setScale(0, 10, 20, 0);
+    box.setScale({0, 10, 20, 0});
     box.show();
     box.line({0, 5}, {20, 5}, Qt::black);
     box.setFillStyle(PictureBox::FillStyle::Solid);

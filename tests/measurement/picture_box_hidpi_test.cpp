@@ -17,7 +17,7 @@ TEST(PictureBoxHighDpi, DrawsAtTheDevicePixelRatio)
 
     // A one-pixel line covers two device rows, and nothing is blurred: every pixel is either
     // white or black.
-    box.setScale(0, 50, 100, 0);
+    box.setScale({0, 50, 100, 0});
     box.line({0, 25}, {100, 25}, Qt::black);
     int black = 0;
     for (int y = 0; y < image.height(); ++y) {

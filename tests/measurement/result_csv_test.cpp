@@ -31,7 +31,7 @@ QStringList filesIn(const QString& folder)
 void recordRun(RunRecord& record, const QString& entry, double seconds, int n)
 {
     record.clear();
-    record.setMeasuringTime(entry, seconds);
+    record.start(entry, seconds, {});
     for (int i = 1; i <= n; ++i)
         record.append({double(i), i + 0.5, 2.0f * static_cast<float>(i)});
     if (n > 0)
@@ -43,7 +43,13 @@ class ResultCsv : public ::testing::Test
 protected:
     QTemporaryDir desktop;
     RunRecord record;
-    ColumnHeaders headers;
+
+    // What the next run calls its meters' columns, as the main window last showed them.
+    void setColumns(const QString& meter1, const QString& meter2 = "No Data")
+    {
+        record.clear();
+        record.setCaptions({MeterCaptions{"name 1", meter1}, MeterCaptions{"name 2", meter2}});
+    }
 
     void SetUp() override { ASSERT_TRUE(desktop.isValid()); }
 
@@ -59,14 +65,13 @@ protected:
 
 TEST_F(ResultCsv, TwoSecondRunIsWrittenByteForByte)
 {
-    headers.meter1 = "電　圧 [V]";
-    headers.meter2 = "電　流 [A]";
-    record.setMeasuringTime("2", 2);
+    setColumns("電　圧 [V]", "電　流 [A]");
+    record.start("2", 2, {});
     record.append({12.5, 1.2, 15.0f});
     record.append({12.4, 1.3, 16.12f});
     record.finish();
 
-    const CsvFileResult saved = saveResultCsv(desktop.path(), kSaved, record, headers);
+    const CsvFileResult saved = saveResultCsv(desktop.path(), kSaved, record);
     ASSERT_TRUE(saved.ok()) << saved.error.toStdString();
     EXPECT_EQ(saved.path, desktop.filePath("Sample_20069211459.csv"));
 
@@ -108,10 +113,10 @@ TEST_F(ResultCsv, TheTimeLineHoldsTheTimeWithoutSeparators)
     } rows[] = {{"1,000", 1000, 1000, "測定時間: 1000秒"},
                 {"1,234.5", 1234.5, 1235, "測定時間: 1234.5秒"},
                 {" 2E0 ", 2, 2, "測定時間:  2E0 秒"}, // as typed otherwise
-                {"100000", 100000, RunRecord::maxTicks, "測定時間: 32767秒"}};
+                {"100000", 100000, kLongestRun, "測定時間: 32767秒"}};
     for (const auto& r : rows) {
         recordRun(record, r.entry, r.seconds, r.ticks);
-        const QStringList lines = resultCsvLines(kSaved.date(), record, headers);
+        const QStringList lines = resultCsvLines(kSaved.date(), record);
         EXPECT_EQ(lines.value(1), r.line) << r.entry;
         EXPECT_EQ(lines.size(), 6 + r.ticks) << r.entry;
         EXPECT_EQ(lines.value(1).count(','), 0) << "one column";
@@ -134,7 +139,7 @@ TEST_F(ResultCsv, StampHasNoLeadingZerosAndLineOneTheDateOfSaving)
     };
     for (const Row& r : rows) {
         EXPECT_EQ(resultFileStem(r.moment), r.stem);
-        EXPECT_EQ(resultCsvLines(r.moment.date(), record, headers).value(0), r.line1);
+        EXPECT_EQ(resultCsvLines(r.moment.date(), record).value(0), r.line1);
     }
 }
 
@@ -146,10 +151,10 @@ TEST_F(ResultCsv, ATakenNameGetsANumberAndNothingIsWrittenOver)
     ASSERT_EQ(resultFileStem(january), resultFileStem(november));
 
     recordRun(record, "1", 1, 1);
-    const CsvFileResult first = saveResultCsv(desktop.path(), january, record, headers);
+    const CsvFileResult first = saveResultCsv(desktop.path(), january, record);
     const QByteArray firstBytes = readAll(first.path);
-    const CsvFileResult second = saveResultCsv(desktop.path(), november, record, headers);
-    const CsvFileResult third = saveResultCsv(desktop.path(), november, record, headers);
+    const CsvFileResult second = saveResultCsv(desktop.path(), november, record);
+    const CsvFileResult third = saveResultCsv(desktop.path(), november, record);
     ASSERT_TRUE(first.ok() && second.ok() && third.ok());
     EXPECT_EQ(filesIn(desktop.path()),
               QStringList({"Sample_20061111215.csv", "Sample_20061111215_2.csv",
@@ -162,7 +167,7 @@ TEST_F(ResultCsv, ATakenNameGetsANumberAndNothingIsWrittenOver)
 
     // A name taken by something else than a file, here a dangling link, is skipped as well.
     QFile::link(desktop.filePath("nowhere"), desktop.filePath("Sample_20069211459.csv"));
-    const CsvFileResult linked = saveResultCsv(desktop.path(), kSaved, record, headers);
+    const CsvFileResult linked = saveResultCsv(desktop.path(), kSaved, record);
     EXPECT_EQ(linked.path, desktop.filePath("Sample_20069211459_2.csv"));
     EXPECT_FALSE(QFile::exists(desktop.filePath("nowhere")));
 }
@@ -183,7 +188,7 @@ TEST_F(ResultCsv, EverySampleIsWrittenWhateverTheTimeText)
     for (const Row& r : rows) {
         recordRun(record, r.time, r.seconds, r.samples);
         const CsvFileResult saved =
-            saveResultCsv(desktop.path(), kSaved.addSecs(n++), record, headers);
+            saveResultCsv(desktop.path(), kSaved.addSecs(n++), record);
         ASSERT_TRUE(saved.ok()) << saved.error.toStdString();
         const QStringList data = dataLines(saved);
         ASSERT_EQ(data.size(), r.samples) << r.time;
@@ -208,12 +213,12 @@ TEST_F(ResultCsv, AnUnusableDesktopIsReportedAndLeavesNoFile)
                         {desktop.filePath("missing"), "no such folder"},
                         {desktop.filePath("missing/deeper"), "no such folder either"}};
     for (const Row& r : rows) {
-        const CsvFileResult saved = saveResultCsv(r.folder, kSaved, record, headers);
+        const CsvFileResult saved = saveResultCsv(r.folder, kSaved, record);
         EXPECT_FALSE(saved.ok()) << r.what;
         EXPECT_TRUE(saved.error.contains(QDir::toNativeSeparators(r.folder)))
             << r.what << ": " << saved.error.toStdString();
     }
-    const CsvFileResult none = saveResultCsv(QString(), kSaved, record, headers);
+    const CsvFileResult none = saveResultCsv(QString(), kSaved, record);
     EXPECT_FALSE(none.ok());
     EXPECT_EQ(filesIn(desktop.path()), QStringList({"Desktop"}));
 }
@@ -229,7 +234,7 @@ TEST_F(ResultCsv, AFailedWriteRemovesItsPartialFile)
     rlimit small = old;
     small.rlim_cur = 100;
     ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
-    const CsvFileResult saved = saveResultCsv(desktop.path(), kSaved, record, headers);
+    const CsvFileResult saved = saveResultCsv(desktop.path(), kSaved, record);
     setrlimit(RLIMIT_FSIZE, &old);
     std::signal(SIGXFSZ, oldHandler);
 
@@ -247,7 +252,6 @@ TEST_F(ResultCsv, AFailedWriteRemovesItsPartialFile)
 
 TEST_F(ResultCsv, TextWithoutAShiftJisCodeIsAnErrorNotASubstitute)
 {
-    recordRun(record, "2", 2, 2);
     struct Row
     {
         QString header;
@@ -257,15 +261,16 @@ TEST_F(ResultCsv, TextWithoutAShiftJisCodeIsAnErrorNotASubstitute)
                         {"\U0001F600", "U+1F600"},
                         {QString("x") + QChar(0xD800), "U+D800"}}; // a lone surrogate
     for (const Row& r : rows) {
-        headers.meter1 = r.header;
-        const CsvFileResult saved = saveResultCsv(desktop.path(), kSaved, record, headers);
+        setColumns(r.header);
+        recordRun(record, "2", 2, 2);
+        const CsvFileResult saved = saveResultCsv(desktop.path(), kSaved, record);
         EXPECT_FALSE(saved.ok());
         EXPECT_TRUE(saved.error.contains(r.code)) << saved.error.toStdString();
     }
     // μ and Ω of the meter units do have codes.
-    headers.meter1 = "抵　抗 [MΩ]";
-    headers.meter2 = "電　流 [μA]";
-    EXPECT_TRUE(saveResultCsv(desktop.path(), kSaved, record, headers).ok());
+    setColumns("抵　抗 [MΩ]", "電　流 [μA]");
+    recordRun(record, "2", 2, 2);
+    EXPECT_TRUE(saveResultCsv(desktop.path(), kSaved, record).ok());
     EXPECT_EQ(filesIn(desktop.path()), QStringList({"Sample_20069211459.csv"}));
 }
 

@@ -1,6 +1,7 @@
 #include "accessible_texts.h"
 #include "measurement/result_form.h"
 #include "measurement/result_handler.h"
+#include "measurement/result_picture.h"
 #include "measurement/run_record.h"
 #include "scripted_dialogs.h"
 
@@ -52,22 +53,19 @@ protected:
     {
         ASSERT_TRUE(temp.isValid());
         desktop = temp.path();
-        record.setMeasuringTime("2", 2);
+        record.setCaptions({MeterCaptions{"電　圧", "電　圧 [V]"}, MeterCaptions{}});
+        record.start("2", 2, {});
+        record.setYMaximum(GraphId::PowerOverTime, 20);
+        record.setXMaximum(GraphId::PowerOverTime, 2);
         record.append({12.5, 1.2, 15.0f});
         record.append({12.4, 1.3, 16.12f});
         record.finish();
         form = new ResultForm;
-        ResultHandler::SampleTable table;
-        table.headers = [] {
-            ColumnHeaders headers;
-            headers.meter1 = QStringLiteral("電　圧 [V]");
-            return headers;
-        };
-        table.selectRow = [this](int row) { selectedRows.push_back(row); };
-        new ResultHandler(
-            alive(form), record, dialogs, table, [this] { return desktop; },
-            [] { return QDateTime(QDate(2006, 9, 21), QTime(14, 5, 9)); });
-        alive(form).setResultTexts(record.results());
+        // The window shows the record's results as soon as it has a handler.
+        new ResultHandler(alive(form), record, dialogs,
+                          {[this] { return desktop; },
+                           [] { return QDateTime(QDate(2006, 9, 21), QTime(14, 5, 9)); },
+                           [this](int row) { selectedRows.push_back(row); }});
     }
     void TearDown() override { delete form; }
 
@@ -211,13 +209,8 @@ TEST_F(ResultWindow, AFailedSaveSaysWhyAndKeepsTheResults)
 TEST_F(ResultWindow, PictureButtonsWriteBesideTheCsvNamesAndKeepTheWindow)
 {
     alive(form).present();
-    // The owner gives the axes; the points and the results are the record's.
+    // The axes, points and results are the record's.
     const PictureGraph power{"電　力", "時間　[s]", "電力[W]", 2, 20, false, {}};
-    alive(form).findChild<ResultHandler*>()->setPictureSource([&] {
-        ResultPictureData data;
-        data.graphs[2] = power;
-        return data;
-    });
     alive(form).savePictureButton().click();
     alive(form).copyPictureButton().click();
     discardClosedWindows();

@@ -44,7 +44,7 @@ protected:
     void threeTicks()
     {
         record.clear();
-        record.setMeasuringTime("20", 20);
+        record.start("20", 20, QDateTime::currentDateTime());
         record.append({12.5, 1.2, 15.0f});
         record.append({12.4, 1.3, 16.12f});
         record.append({0, 0, -1.0f});
@@ -54,11 +54,10 @@ protected:
 
 TEST_F(Keeper, FollowsTheRecordAndLetsGoOnceTheResultsAreShown)
 {
-    RunKeeper keeper(record, path, [] {
-        return ColumnHeaders{"電　力 [W]", "電　圧 [V]", "電　流 [A]"};
-    });
+    RunKeeper keeper(record, path);
+    record.setCaptions({MeterCaptions{"電　圧", "電　圧 [V]"}, MeterCaptions{"電　流", "電　流 [A]"}});
     record.clear();
-    record.setMeasuringTime("20", 20);
+    record.start("20", 20, QDateTime::currentDateTime());
     EXPECT_FALSE(QFile::exists(path)) << "nothing before the first tick";
     record.append({12.5, 1.2, 15.0f});
     ASSERT_TRUE(QFile::exists(path));
@@ -66,12 +65,14 @@ TEST_F(Keeper, FollowsTheRecordAndLetsGoOnceTheResultsAreShown)
 
     const RecoveryCheck check = checkRecoveryFile(path);
     ASSERT_EQ(check.status, RecoveryCheck::Status::Found);
-    EXPECT_EQ(check.run.header.measureTime, "20");
-    EXPECT_EQ(check.run.header.data1Header, "電　圧 [V]");
-    EXPECT_EQ(check.run.power, QStringList({"15", "16.12"}));
-    EXPECT_EQ(check.run.data1, QStringList({"12.5", "12.4"}));
-    EXPECT_EQ(check.run.data2, QStringList({"1.2", "1.3"}));
-    EXPECT_LE(qAbs(check.run.header.start.secsTo(QDateTime::currentDateTime())), 3);
+    const RunRecord& run = *check.run;
+    EXPECT_EQ(run.enteredTime(), "20");
+    EXPECT_EQ(run.columnHeaders().meter1, "電　圧 [V]");
+    ASSERT_EQ(run.tickCount(), 2);
+    EXPECT_EQ(run.sample(1).powerText, "16.12");
+    EXPECT_EQ(run.sample(1).meter1Text, "12.4");
+    EXPECT_EQ(run.sample(1).meter2Text, "1.3");
+    EXPECT_EQ(run.startedAt(), record.startedAt()) << "the moment the run was accepted";
 
     record.finish();
     EXPECT_TRUE(QFile::exists(path)) << "kept until the results are on the screen";
@@ -80,7 +81,7 @@ TEST_F(Keeper, FollowsTheRecordAndLetsGoOnceTheResultsAreShown)
 
     // A new run starts a new record; starting again drops it.
     threeTicks();
-    EXPECT_EQ(checkRecoveryFile(path).run.seconds(), 3);
+    EXPECT_EQ(checkRecoveryFile(path).run->tickCount(), 3);
     record.clear();
     EXPECT_FALSE(QFile::exists(path));
 }
@@ -154,7 +155,8 @@ TEST_F(Keeper, DamagedOrEmptyRecordsNeverStopTheStart)
 
     // A run stopped before its first tick left only its header: nothing to ask about.
     RecoveryFile header(path);
-    ASSERT_TRUE(header.begin({kNow, "20", "P", "A", "B"}));
+    record.start("20", 20, kNow);
+    ASSERT_TRUE(header.begin(record));
     dialogs.clear();
     offerUnfinishedRun(dialogs, path, desktop, kNow);
     EXPECT_TRUE(dialogs.shown().empty());

@@ -10,7 +10,7 @@ namespace {
 TEST(RunRecord, TicksKeepTheSampleTextsThePeakAndTheSingleSum)
 {
     RunRecord record;
-    record.setMeasuringTime("3", 3);
+    record.start("3", 3, {});
     record.append({12.5, 1.0 / 3, 0.1f});
     record.append({-0.000012, 1e15, 7.5f});
     record.append({0, 0, 7.5f}); // an equal power is no new peak
@@ -48,20 +48,20 @@ TEST(RunRecord, TheTimeIsShownWithoutSeparatorsAndAFullCountGivesTheSecondsMeasu
     RunRecord record;
     for (const auto& r : rows) {
         record.clear();
-        record.setMeasuringTime(r.entry, r.seconds);
+        record.start(r.entry, r.seconds, {});
         EXPECT_EQ(record.enteredTime(), r.entry);
         EXPECT_EQ(record.timeText(), r.shown);
     }
 
     // 100000 s asked for, the count full at 32767.
     record.clear();
-    record.setMeasuringTime("100,000", 100000);
-    for (int i = 0; i < RunRecord::maxTicks; ++i)
+    record.start("100,000", 100000, {});
+    for (int i = 0; i < kLongestRun; ++i)
         record.append({0, 0, 2});
     EXPECT_TRUE(record.isFull());
     EXPECT_FALSE(record.timeIsUp());
     record.append({0, 0, 2});
-    EXPECT_EQ(record.tickCount(), RunRecord::maxTicks) << "nothing beyond the count";
+    EXPECT_EQ(record.tickCount(), kLongestRun) << "nothing beyond the count";
     record.finish();
     EXPECT_EQ(record.results().time, "32767");
     EXPECT_EQ(record.results().energy, "65534");
@@ -82,7 +82,7 @@ TEST(RunRecord, ObserversHearOfEveryChangeAfterItIsMade)
     QObject::connect(&record, &RunRecord::finished,
                      [&] { heard << "finished " + record.results().average; });
 
-    record.setMeasuringTime("2", 2);
+    record.start("2", 2, {});
     record.append({0, 0, 1});
     record.append({0, 0, 2});
     record.finish();

@@ -45,22 +45,22 @@ int run(const QString& seconds)
     DriverDialogs dialogs(seconds);
     pelmora::MeasureController controller(&pelmora::makeCommControl, dialogs, quietOptions());
     controller.startUp();
-    controller.pressPortSet();
-    if (!controller.MSComm1().portOpen() || !controller.MSComm2().portOpen()) {
+    internals(controller).pressPortSet();
+    if (!internals(controller).port(pelmora::Meter::One).portOpen() || !internals(controller).port(pelmora::Meter::Two).portOpen()) {
         std::fprintf(stderr, "pelmora-crash-driver: the ports did not open\n");
         return 1;
     }
     const bool shown = QTest::qWaitFor(
         [&] {
-            return !controller.valueBox(pelmora::Meter::One).text().isEmpty() &&
-                   !controller.valueBox(pelmora::Meter::Two).text().isEmpty();
+            return !internals(controller).valueBox(pelmora::Meter::One).text().isEmpty() &&
+                   !internals(controller).valueBox(pelmora::Meter::Two).text().isEmpty();
         },
         20000);
     if (!shown) {
         std::fprintf(stderr, "pelmora-crash-driver: no values shown\n");
         return 1;
     }
-    const pelmora::RunRecord& record = controller.timedRun().record();
+    const pelmora::RunRecord& record = internals(controller).timedRun().record();
     QObject::connect(&record, &pelmora::RunRecord::sampleAppended, [&](int index) {
         const pelmora::RunSample& sample = record.sample(index);
         std::printf("tick %d: %s,%s,%s\n", index + 1, qPrintable(sample.powerText),
@@ -68,7 +68,7 @@ int run(const QString& seconds)
         std::fflush(stdout);
     });
     QObject::connect(&record, &pelmora::RunRecord::finished, [] { QCoreApplication::exit(0); });
-    controller.pressMeasure();
+    internals(controller).pressMeasure();
     return QApplication::exec();
 }
 
@@ -76,7 +76,7 @@ int start(const QString& desktop)
 {
     DriverDialogs dialogs(QStringLiteral("0"));
     pelmora::MeasureController controller(&pelmora::makeCommControl, dialogs, quietOptions());
-    controller.timedRun().setSaveTarget([&] { return desktop; });
+    internals(controller).timedRun().setSaveTarget([&] { return desktop; });
     const QStringList before = QDir(desktop).entryList(QDir::Files);
     controller.startUp();
     for (const auto& message : dialogs.messages)

@@ -163,20 +163,20 @@ int main(int argc, char** argv)
     QElapsedTimer clock;
     clock.start();
     for (const pelmora::Meter meter : pelmora::kBothMeters) {
-        const QLineEdit& box = controller.valueBox(meter);
+        const QLineEdit& box = internals(controller).valueBox(meter);
         QObject::connect(&box, &QLineEdit::textChanged, &box, [&, meter](const QString& text) {
             boxes[pelmora::indexOf(meter)].shown(text);
         });
     }
 
-    controller.pressPortSet();
-    if (!controller.MSComm1().portOpen() || !controller.MSComm2().portOpen()) {
+    internals(controller).pressPortSet();
+    if (!internals(controller).port(pelmora::Meter::One).portOpen() || !internals(controller).port(pelmora::Meter::Two).portOpen()) {
         std::fprintf(stderr, "soak-driver: the ports did not open\n");
         return 1;
     }
     const long rssStartKb = statusKb("VmRSS");
     const double cpuStart = cpuSeconds();
-    controller.pressMeasure();
+    internals(controller).pressMeasure();
 
     long runsStarted = 1;
     long reopens = 0;
@@ -193,13 +193,13 @@ int main(int argc, char** argv)
             heapCountdown = 9;
         }
         // A lost meter is taken up again as a user would: the port button.
-        if (!controller.MSComm1().portOpen() || !controller.MSComm2().portOpen()) {
-            controller.pressPortSet();
+        if (!internals(controller).port(pelmora::Meter::One).portOpen() || !internals(controller).port(pelmora::Meter::Two).portOpen()) {
+            internals(controller).pressPortSet();
             ++reopens;
         }
         // The run ended: the next one.
-        if (!controller.Timer1().isEnabled()) {
-            controller.pressMeasure();
+        if (!internals(controller).runTimer().isEnabled()) {
+            internals(controller).pressMeasure();
             ++runsStarted;
         }
     });

@@ -75,13 +75,13 @@ int main(int argc, char** argv)
     options.endProgram = [] {};
     pelmora::MeasureController controller(&pelmora::makeCommControl, dialogs, options);
     controller.startUp();
-    controller.timedRun().setSaveTarget(
+    internals(controller).timedRun().setSaveTarget(
         [&] { return output; }, [] { return QDateTime(QDate(2026, 4, 1), QTime(9, 30, 0)); });
 
-    controller.pressPortSet();
+    internals(controller).pressPortSet();
     for (const QString& entry : dialogs.portEntries)
         std::printf("port prompt: %s\n", entry.toUtf8().constData());
-    if (!controller.MSComm1().portOpen() || !controller.MSComm2().portOpen())
+    if (!internals(controller).port(pelmora::Meter::One).portOpen() || !internals(controller).port(pelmora::Meter::Two).portOpen())
         return failed("the ports did not open", dialogs);
 
     // The boxes a user reads, found by their names as a screen reader or a test tool would.
@@ -105,11 +105,11 @@ int main(int argc, char** argv)
     if (argc > 3 && !controller.window().grab().save(QString::fromLocal8Bit(argv[3])))
         return failed("the picture could not be written", dialogs);
 
-    controller.pressMeasure();
+    internals(controller).pressMeasure();
     pelmora::ResultForm* result = nullptr;
     const bool ended = QTest::qWaitFor(
         [&] {
-            result = controller.timedRun().resultWindow().existing();
+            result = internals(controller).timedRun().resultWindow().existing();
             return result != nullptr && result->isVisible();
         },
         30000);

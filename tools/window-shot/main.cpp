@@ -138,7 +138,10 @@ int main(int argc, char* argv[])
         box->close();
     });
     closer.start(50);
-    pelmora::PortSetupFlow(controller.MSComm1(), controller.MSComm2(), boxes, &finder).run();
+    pelmora::MeasureControllerInternals parts = internals(controller);
+    pelmora::PortSetupFlow(parts.port(pelmora::Meter::One), parts.port(pelmora::Meter::Two), boxes,
+                           &finder)
+        .run();
     ok = pictured && ok;
     return ok ? 0 : 1;
 }
