@@ -6,14 +6,15 @@
 namespace pelmora {
 
 LiveReception::LiveReception(const std::array<CommControl*, 2>& ports,
-                             std::array<MeterReading, 2>& readings, IntervalTimer& Timer2,
-                             MeasureWindow& window, AuxiliaryWindows& windows, QObject* parent)
-    : QObject(parent), display_(window, windows), silence_(display_, [this] { power_.withdraw(); }),
-      // Timer2 keeps its current second when the same period is set again, as it is with
-      // every reading of meter 2.
+                             std::array<MeterReading, 2>& readings, IntervalTimer& energyTimer,
+                             MeasureWindow& window, AuxiliaryWindows& windows,
+                             std::function<void()> captionsShown, QObject* parent)
+    : QObject(parent), display_(window, windows, std::move(captionsShown)), silence_(display_, [this] { power_.withdraw(); }),
+      // The energy timer keeps its current second when the same period is set again, as it is
+      // with every reading of meter 2.
       power_(
           readings[indexOf(Meter::One)], readings[indexOf(Meter::Two)], display_,
-          [&Timer2](int milliseconds) { Timer2.setInterval(milliseconds); },
+          [&energyTimer](int milliseconds) { energyTimer.setInterval(milliseconds); },
           [this] { return silence_.anySilent(); }),
       handlers_{ReceiveHandler(Meter::One, *ports[indexOf(Meter::One)], decoder_,
                                readings[indexOf(Meter::One)], display_,
@@ -29,7 +30,7 @@ LiveReception::LiveReception(const std::array<CommControl*, 2>& ports,
         ReceiveHandler& handler = handlers_[indexOf(meter)];
         connect(ports[indexOf(meter)], &CommControl::comm, this, [&handler] { handler.onComm(); });
     }
-    connect(&Timer2, &IntervalTimer::tick, this, &LiveReception::timer2Tick);
+    connect(&energyTimer, &IntervalTimer::tick, this, &LiveReception::energyTick);
 }
 
 LiveReception::~LiveReception() = default;

@@ -12,6 +12,7 @@
 
 #include <QObject>
 #include <array>
+#include <functional>
 
 namespace pelmora {
 
@@ -26,13 +27,14 @@ class LiveReception : public QObject
 
 public:
     // The ports by indexOf(Meter): MSComm1, MSComm2. Everything passed must outlive this.
+    // captionsShown runs after a meter's captions were shown (see MeasureLiveDisplay).
     LiveReception(const std::array<CommControl*, 2>& ports, std::array<MeterReading, 2>& readings,
-                  IntervalTimer& Timer2, MeasureWindow& window, AuxiliaryWindows& windows,
-                  QObject* parent = nullptr);
+                  IntervalTimer& energyTimer, MeasureWindow& window, AuxiliaryWindows& windows,
+                  std::function<void()> captionsShown = {}, QObject* parent = nullptr);
     ~LiveReception() override;
 
-    // The tick of Timer2: one second of energy.
-    void timer2Tick() { power_.energyTick(); }
+    // The tick of the energy timer: one second of energy.
+    void energyTick() { power_.energyTick(); }
 
     const ReceiveHandler& receiveHandler(Meter meter) const { return handlers_[indexOf(meter)]; }
     LivePower& power() { return power_; }

@@ -98,7 +98,7 @@ MeasureController::MeasureController(const CommFactory& makeComm, Dialogs& dialo
         },
         dialogs_, &window_);
     // The run calls the meters what the main window last showed for them.
-    timedRun_->setCaptionSource([this] {
+    auto shownCaptions = [this] {
         RunCaptions captions;
         for (const Meter meter : kBothMeters) {
             const MeterReading& reading = state_.reading(meter);
@@ -106,7 +106,8 @@ MeasureController::MeasureController(const CommFactory& makeComm, Dialogs& dialo
                 captions[indexOf(meter)] = {reading.name, reading.axisLabel};
         }
         return captions;
-    });
+    };
+    timedRun_->setCaptionSource(shownCaptions);
     connect(&window_, &MeasureWindow::measureClicked, timedRun_.get(), &TimedRun::start);
     connect(&runTimer_, &IntervalTimer::tick, timedRun_.get(), &TimedRun::tick);
 
@@ -116,9 +117,11 @@ MeasureController::MeasureController(const CommFactory& makeComm, Dialogs& dialo
     connect(&window_, &MeasureWindow::closing, this, &MeasureController::windowClosing);
 
     auxiliary_ = std::make_unique<AuxiliaryWindows>(window_, record_);
+    // Until a run is over, its record names the meters as they are shown; a finished run keeps
+    // the names it was measured under.
     live_ = std::make_unique<LiveReception>(
         std::array<CommControl*, 2>{ports_[0].get(), ports_[1].get()}, state_.meters,
-        energyTimer_, window_, *auxiliary_);
+        energyTimer_, window_, *auxiliary_, [this, shownCaptions] { record_.setCaptions(shownCaptions()); });
 
     // The save leaves the last row written selected in the per-second window.
     timedRun_->setRowSelection(auxiliary_->rowSelection());

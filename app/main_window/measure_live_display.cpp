@@ -10,9 +10,10 @@
 
 namespace pelmora {
 
-MeasureLiveDisplay::MeasureLiveDisplay(MeasureWindow& window, AuxiliaryWindows& windows)
+MeasureLiveDisplay::MeasureLiveDisplay(MeasureWindow& window, AuxiliaryWindows& windows,
+                                       std::function<void()> captionsShown)
     : tabs_(window.graphPanel().tabs), power_(window.powerBox()), energy_(window.energyBox()),
-      windows_(windows), meters_{{{window.readout(Meter::One), &YmaxForm::lblGraph1Name,
+      windows_(windows), captionsShown_(std::move(captionsShown)), meters_{{{window.readout(Meter::One), &YmaxForm::lblGraph1Name,
                                    &YmaxForm::lblGraph1Unit},
                                   {window.readout(Meter::Two), &YmaxForm::lblGraph2Name,
                                    &YmaxForm::lblGraph2Unit}}}
@@ -38,6 +39,8 @@ void MeasureLiveDisplay::showCaptions(Meter meter, const FunctionCaptions& capti
     YmaxForm& ymax = windows_.frmYmax().use();
     (ymax.*c.ymaxName)().setText(captions.name);
     (ymax.*c.ymaxUnit)().setText(captions.unit);
+    if (captionsShown_)
+        captionsShown_();
 }
 
 void MeasureLiveDisplay::showDroppedFrames(Meter meter, long count, const QString& lastReason)

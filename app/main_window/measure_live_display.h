@@ -1,6 +1,6 @@
 // Live readings on the main window's controls and on the axis dialog, which a write creates,
 // hidden, at its first use. It only writes: what was shown is kept in the readings and the
-// power. (The per-second window names its columns after the run's record.)
+// power.
 #pragma once
 
 #include "acquisition/live_display.h"
@@ -9,6 +9,7 @@
 #include <QCoreApplication>
 #include <QString>
 #include <array>
+#include <functional>
 
 namespace pelmora {
 
@@ -20,8 +21,11 @@ class MeasureLiveDisplay : public LiveDisplay
     Q_DECLARE_TR_FUNCTIONS(MeasureLiveDisplay)
 
 public:
-    // Both must outlive this.
-    MeasureLiveDisplay(MeasureWindow& window, AuxiliaryWindows& windows);
+    // Both must outlive this. captionsShown runs after a meter's captions were shown: the
+    // run's record takes them from the readings (the per-second window names its columns
+    // after the record).
+    MeasureLiveDisplay(MeasureWindow& window, AuxiliaryWindows& windows,
+                       std::function<void()> captionsShown = {});
 
     void showValue(Meter meter, const QString& text) override;
     void showCaptions(Meter meter, const FunctionCaptions& captions) override;
@@ -51,6 +55,7 @@ private:
     QLineEdit& power_;
     QLineEdit& energy_;
     AuxiliaryWindows& windows_;
+    std::function<void()> captionsShown_;
     std::array<MeterControls, 2> meters_;
 };
 

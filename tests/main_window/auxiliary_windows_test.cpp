@@ -46,15 +46,18 @@ protected:
     }
 };
 
-TEST_F(AuxiliaryWindowsLive, TheFirstReadingCreatesBothWindowsHidden)
+// The axis dialog is written by every reading and so created by the first; the per-second
+// window names its columns after the run's record, which follows the readings until a run is
+// over, and is created at its first use.
+TEST_F(AuxiliaryWindowsLive, TheFirstReadingCreatesTheAxisDialogHidden)
 {
     EXPECT_FALSE(internals(*controller).perSecondWindow().exists());
     EXPECT_FALSE(internals(*controller).axisDialog().exists());
 
     reading(1, "DCV", 12, "12");
-    ASSERT_TRUE(internals(*controller).perSecondWindow().exists());
+    EXPECT_FALSE(internals(*controller).perSecondWindow().exists());
     ASSERT_TRUE(internals(*controller).axisDialog().exists());
-    SecondForm& second = *internals(*controller).perSecondWindow().existing();
+    SecondForm& second = internals(*controller).perSecondWindow().use();
     YmaxForm& ymax = *internals(*controller).axisDialog().existing();
     EXPECT_FALSE(second.isVisible());
     EXPECT_FALSE(ymax.isVisible());
@@ -74,7 +77,7 @@ TEST_F(AuxiliaryWindowsLive, TheFirstReadingCreatesBothWindowsHidden)
     EXPECT_EQ(ymax.cboYmax2().currentText(), "100");
     EXPECT_EQ(ymax.cboYmax().currentText(), "600");
 
-    // The buttons show the very windows the reading created.
+    // The buttons show the very windows made before.
     ui().cmdPower_Second->click();
     ui().cmdYchange->click();
     EXPECT_EQ(internals(*controller).perSecondWindow().existing(), &second);
@@ -172,9 +175,10 @@ TEST_F(AuxiliaryWindowsLive, DestroyingThePerSecondWindowHidesItAndTheNextUseSta
     deliverDeferredDeletes();
     EXPECT_TRUE(second.isNull());
 
+    // A new window names its columns after the record, as the old one did.
     SecondForm& fresh = internals(*controller).perSecondWindow().use();
     EXPECT_FALSE(shown(&fresh));
-    EXPECT_EQ(fresh.txtData2Name().text(), "No Data");
+    EXPECT_EQ(fresh.txtData2Name().text(), "電\u3000流 [mA]");
     EXPECT_TRUE(fresh.powerEntries().isEmpty());
 }
 

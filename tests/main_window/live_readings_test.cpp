@@ -2,6 +2,9 @@
 // through the serial controls, the receive handlers and the registered component to the
 // values, captions, power and energy of the main window.
 #include "live_fixture.h"
+#include "measurement/result_csv.h"
+#include "measurement/result_picture.h"
+#include "measurement/second_form.h"
 #include "serial/serial_comm_control.h"
 #include "text/number_text.h"
 
@@ -45,7 +48,7 @@ TEST_F(LiveReadings, VoltsTimesMilliamperesGivePowerAndOneTickOfEnergy)
     EXPECT_EQ(internals(*controller).energyTimer().interval(), 1000);
     EXPECT_EQ(ui().txtPowerToday->text(), "");
 
-    internals(*controller).live().timer2Tick();
+    internals(*controller).live().energyTick();
     EXPECT_DOUBLE_EQ(internals(*controller).live().power().energyTotal(), 3.0);
     EXPECT_EQ(ui().txtPowerToday->text(), "8.33333333333333E-07");
 }
@@ -79,7 +82,7 @@ TEST_F(LiveReadings, PowerNeedsOneMeterOnVoltageAndTheOtherOnCurrent)
         EXPECT_EQ(ui().txtPower->text(), c.power);
         EXPECT_EQ(internals(*controller).energyTimer().isTicking(), !c.power.isEmpty());
         if (!c.power.isEmpty()) {
-            internals(*controller).live().timer2Tick();
+            internals(*controller).live().energyTick();
             EXPECT_EQ(ui().txtPowerToday->text(),
                       QString::fromStdString(generalText(c.power.toDouble() / 3600 / 1000)));
         }
@@ -107,6 +110,42 @@ TEST_F(LiveReadings, ACodeOutsideTheTableChangesTheValueButNoCaption)
     EXPECT_EQ(ui().txtPower->text(), "3600");
     reading(2, "AmA", 200, "200");
     EXPECT_EQ(ui().txtPower->text(), "1400");
+}
+
+// A run measured after an out-of-table code names its meters as the screen does, in the
+// per-second window, the result file and the picture alike.
+TEST_F(LiveReadings, ScreenFileAndPictureAgreeOnCaptionsAfterACodeOutsideTheTable)
+{
+    startProgram();
+    reading(1, "DCV", 12, "12");
+    reading(2, "DmA", 250, "250");
+    reading(1, "ACV", 7, "7");
+    ASSERT_EQ(ui().SSTab1->tabText(0), Volts);
+
+    dialogs.answerInputs({QStringLiteral("1")});
+    ui().cmdMeasure->click();
+    internals(*controller).timedRun().tick();
+    const RunRecord& record = internals(*controller).record();
+    ASSERT_TRUE(record.isFinished());
+
+    const QString volts = Volts + " [V]";
+    const QString amps = Amps + " [mA]";
+    EXPECT_EQ(resultCsvLines(QDate(2026, 12, 14), record).value(5),
+              QStringLiteral("時\u3000間 [s],電\u3000力 [W],") + volts + "," + amps);
+    const ResultPictureData picture = resultPictureData(record);
+    EXPECT_EQ(picture.graphs[0].tabName, ui().SSTab1->tabText(0));
+    EXPECT_EQ(picture.graphs[1].tabName, ui().SSTab1->tabText(1));
+    EXPECT_EQ(picture.graphs[0].yCaption, ui().lblGraph1YLabel->text());
+    EXPECT_EQ(picture.graphs[3].xCaption, volts);
+    SecondForm& second = internals(*controller).perSecondWindow().use();
+    EXPECT_EQ(second.txtData1Name().text(), volts);
+    EXPECT_EQ(second.txtData2Name().text(), amps);
+
+    // Once the run is over, a meter turned to another function renames the screen, not the run.
+    reading(2, "DCV", 1, "1");
+    EXPECT_EQ(ui().SSTab1->tabText(1), Volts);
+    EXPECT_EQ(second.txtData2Name().text(), amps);
+    EXPECT_EQ(resultCsvLines(QDate(2026, 12, 14), record).value(5).section(',', 3), amps);
 }
 
 TEST_F(LiveReadings, AMeterChangingFunctionChangesAllItsCaptionsAtOnce)
