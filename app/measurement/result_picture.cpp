@@ -46,7 +46,7 @@ QString tr(const char* text)
 QFont pageFont(double pixels, bool bold = false)
 {
     QFont font;
-    font.setFamilies(japaneseInterfaceFamilies());
+    font.setFamilies(japanesePageFamilies());
     font.setPixelSize(static_cast<int>(pixels));
     font.setBold(bold);
     return font;

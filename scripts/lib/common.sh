@@ -17,6 +17,8 @@ PELMORA_PROGRAM_PACKAGES=(
   build-essential cmake ninja-build pkg-config
   qt6-base-dev qt6-base-dev-tools qt6-serialport-dev libqt6serialport6
   fonts-noto-cjk
+  # The result page's own face is made from fonts-noto-cjk's at build time (hb-subset, fontTools).
+  libharfbuzz-bin python3-fonttools
 )
 
 # The tests and benchmarks of the default tree (scripts/test, scripts/bench, scripts/soak).

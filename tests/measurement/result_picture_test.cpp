@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cmath>
 #include <gtest/gtest.h>
+#include <set>
 
 namespace pelmora {
 namespace {
@@ -141,6 +142,96 @@ QString run(const QString& program, const QStringList& arguments)
     return QString::fromUtf8(process.readAllStandardOutput());
 }
 
+// Every text the page writes for fixedRun(), as the program writes it.
+const char* const kPageTexts[] = {"測定結果",
+                                  "測定日時: 2026/12/13 09:05:07",
+                                  "測定時間: 20秒",
+                                  "平均電力値: 130.5W",
+                                  "最大瞬間電力値: 270W",
+                                  "積算電力値: 2610J",
+                                  "電　圧",
+                                  "電　流",
+                                  "電　力",
+                                  "電　圧　・　電　流",
+                                  "時間　[s]",
+                                  "電圧[V]",
+                                  "電流[A]",
+                                  "電力[W]",
+                                  "100",
+                                  "2",
+                                  "600",
+                                  "20",
+                                  "0"};
+
+std::set<char16_t> pageCharacters()
+{
+    std::set<char16_t> characters;
+    for (const char* text : kPageTexts) {
+        for (const QChar c : QString::fromUtf8(text))
+            characters.insert(c.unicode());
+    }
+    return characters;
+}
+
+std::string listed(const std::set<char16_t>& characters)
+{
+    std::string list;
+    for (const char16_t c : characters)
+        list += QStringLiteral(" U+%1 %2")
+                    .arg(static_cast<int>(c), 4, 16, QLatin1Char('0'))
+                    .arg(QChar(c))
+                    .toStdString();
+    return list;
+}
+
+// The characters a PDF's ToUnicode maps give its glyphs, glyph 0 aside: what a viewer copies
+// and searches. Qt writes the maps as plain streams.
+std::set<char16_t> mappedCharacters(const QByteArray& pdf)
+{
+    static const QRegularExpression section(QStringLiteral("beginbf(char|range)\\s(.*?)endbf\\1"),
+                                            QRegularExpression::DotMatchesEverythingOption);
+    static const QRegularExpression token(QStringLiteral("<([0-9A-Fa-f]+)>|\\[|\\]"));
+    std::set<char16_t> characters;
+    auto add = [&](uint glyph, const QString& hex, uint offset) {
+        if (glyph == 0)
+            return;
+        for (qsizetype i = 0; i + 4 <= hex.size(); i += 4) {
+            const uint unit = hex.mid(i, 4).toUInt(nullptr, 16);
+            characters.insert(static_cast<char16_t>(i + 4 >= hex.size() ? unit + offset : unit));
+        }
+    };
+    for (auto sections = section.globalMatch(QString::fromLatin1(pdf)); sections.hasNext();) {
+        const QRegularExpressionMatch match = sections.next();
+        QStringList tokens;
+        for (auto t = token.globalMatch(match.captured(2)); t.hasNext();) {
+            const QRegularExpressionMatch m = t.next();
+            tokens << (m.hasCaptured(1) ? m.captured(1) : m.captured(0));
+        }
+        for (qsizetype i = 0; i + 1 < tokens.size();) {
+            const uint first = tokens[i].toUInt(nullptr, 16);
+            if (match.captured(1) == QLatin1String("char")) {
+                add(first, tokens[i + 1], 0);
+                i += 2;
+                continue;
+            }
+            // <first> <last> <text>, the texts following on, or <first> <last> [<text> ...].
+            const uint last = tokens[i + 1].toUInt(nullptr, 16);
+            i += 2;
+            if (i < tokens.size() && tokens[i] == QLatin1String("[")) {
+                for (uint glyph = first; ++i < tokens.size() && tokens[i] != QLatin1String("]");
+                     ++glyph)
+                    add(glyph, tokens[i], 0);
+                ++i;
+            } else if (i < tokens.size()) {
+                for (uint glyph = first; glyph <= last; ++glyph)
+                    add(glyph, tokens[i], glyph - first);
+                ++i;
+            }
+        }
+    }
+    return characters;
+}
+
 TEST(ResultPicture, SavedPdfIsAnA4LandscapePageWithTheResultTexts)
 {
     const QString pdftotext = QStandardPaths::findExecutable("pdftotext");
@@ -161,20 +252,34 @@ TEST(ResultPicture, SavedPdfIsAnA4LandscapePageWithTheResultTexts)
         info.contains(QRegularExpression("Page size: +84[12][.\\d]* x 595[.\\d]* pts \\(A4\\)")))
         << info.toStdString();
     EXPECT_TRUE(info.contains(QRegularExpression("Pages: +1\\n")));
-    // The text is text, in an embedded face. Some faces share one glyph between an ideograph
-    // and its Kangxi radical (力 and ⼒), which text extraction may give back: compared in NFKC.
+    // The text is text, in an embedded face.
     const QString fonts = run(QStandardPaths::findExecutable("pdffonts"), {saved.pdfPath});
     EXPECT_FALSE(fonts.contains(QRegularExpression(" no +(yes|no) +(yes|no) +\\d+ +\\d+\\n")))
         << "every face is embedded:\n"
         << fonts.toStdString();
-    const QString text = run(pdftotext, {saved.pdfPath, "-"})
-                             .normalized(QString::NormalizationForm_KC)
-                             .replace(QChar(0x3000), ' ');
-    for (const char* expected :
-         {"測定結果", "測定日時: 2026/12/13 09:05:07", "測定時間: 20秒", "平均電力値: 130.5W",
-          "最大瞬間電力値: 270W", "積算電力値: 2610J", "電力[W]", "600"})
-        EXPECT_TRUE(text.contains(QString::fromUtf8(expected))) << expected << " not in:\n"
-                                                                << text.toStdString();
+
+    // And it reads back as written, not normalised: 力, not the Kangxi radical ⼒ (U+2F12)
+    // that Noto draws with the same glyph; 大 and 日 likewise; ・, not U+2027. pdftotext -raw
+    // keeps the order of drawing; it writes every space glyph, the ideographic space's too, as
+    // a word break, one ASCII space.
+    const std::set<char16_t> written = pageCharacters();
+    const QString text = run(pdftotext, {"-raw", saved.pdfPath, "-"});
+    for (const char* expected : kPageTexts) {
+        const QString words = QString::fromUtf8(expected).replace(QChar(0x3000), ' ');
+        EXPECT_TRUE(text.contains(words)) << expected << " not in:\n" << text.toStdString();
+    }
+    std::set<char16_t> strangers;
+    for (const QChar c : text) {
+        if (!c.isSpace() && !written.count(c.unicode()))
+            strangers.insert(c.unicode());
+    }
+    EXPECT_TRUE(strangers.empty()) << "read back but never written:" << listed(strangers);
+
+    // What viewers copy, the ideographic spaces included: the PDF maps its glyphs to exactly
+    // the characters the page wrote.
+    QFile file(saved.pdfPath);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(listed(mappedCharacters(file.readAll())), listed(written));
 }
 
 TEST(ResultPicture, TakenNamesAreNeverWrittenOver)

@@ -6,7 +6,7 @@
 #    start must offer the seconds recorded (9 to 11) and, answered Yes, save exactly those
 #    seconds with the values shown at each tick;
 #  - the result picture of a fixed run (pelmora-picture-driver.exe): a PNG of 2000 × 1414 and a
-#    PDF whose text, read back with pdftotext, is the same as the Linux build's.
+#    PDF whose text, read back with pdftotext, is the same as the Linux build's and as written.
 #
 #   wine_recovery_picture_test.sh WINDOWS_BUILD METER_SIM LINUX_PICTURE_DRIVER
 #
@@ -145,13 +145,11 @@ check "the record is gone once saved" test ! -e "${record:-/nonexistent}"
 png_size() {
   od -An -tu1 -j16 -N8 "$1" | awk '{ printf "%d x %d\n", ($1*2^24)+($2*2^16)+($3*2^8)+$4, ($5*2^24)+($6*2^16)+($7*2^8)+$8 }'
 }
-# The PDF's texts, one a line and sorted: pdftotext's reading order follows the positions of
-# the glyphs, which the two builds' fonts shift a little. A face may give a Kangxi radical back
-# for its ideograph (力 and ⼒), so the texts are compared in NFKC.
+# The PDF's texts as written, not normalised, in the order of drawing (pdftotext -raw), one a
+# line and sorted. pdftotext writes each space glyph, the ideographic space's too, as a word
+# break, one ASCII space.
 pdf_text() {
-  pdftotext "$1" - |
-    python3 -c 'import sys, unicodedata; sys.stdout.write(unicodedata.normalize("NFKC", sys.stdin.read()))' |
-    sed 's/^ *//; s/ *$//' | grep -v '^$' | LC_ALL=C sort
+  pdftotext -raw "$1" - | sed 's/^ *//; s/ *$//' | grep -v '^$' | LC_ALL=C sort
 }
 # Drawn on the windows platform, as the program draws it, on Xvfb: Qt's offscreen platform on
 # Windows has no fonts and would write every text as empty boxes.
@@ -179,9 +177,11 @@ if [ -f "$win_pdf" ] && pdf_text "$win_pdf" >"$work/windows.txt" && [ -s "$work/
     cat "$work/text.diff"
     fail "the PDF's text differs from the Linux build's (Windows <, Linux >)"
   fi
+  # As the program wrote them: 力, not the Kangxi radical ⼒ (U+2F12) that Noto draws with
+  # the same glyph; ・, not U+2027.
   for expected in "測定結果" "測定日時: 2026/12/13 09:05:07" "測定時間: 20秒" "平均電力値: 130.5W" \
-    "最大瞬間電力値: 270W" "積算電力値: 2610J"; do
-    grep -qF "$expected" "$work/windows.txt" || fail "'$expected' not in the PDF"
+    "最大瞬間電力値: 270W" "積算電力値: 2610J" "電 力" "電力[W]" "時間 [s]" "電 圧 ・ 電 流"; do
+    grep -qF "$expected" "$work/windows.txt" || fail "'$expected' not in the PDF as written"
   done
 else
   fail "no text in the PDF of the Windows build"
