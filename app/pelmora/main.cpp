@@ -28,9 +28,9 @@ int main(int argc, char* argv[])
     pelmora::MeasureController::Options options;
     options.meterFinder =
         std::make_shared<pelmora::ProbingMeterFinder>(pelmora::systemPortCatalogue());
-    pelmora::MeasureController frmMeasure(&pelmora::makeCommControl, dialogs, options);
-    dialogs.setParentWidget(&frmMeasure.window());
-    frmMeasure.startUp();
+    pelmora::MeasureController controller(&pelmora::makeCommControl, dialogs, options);
+    dialogs.setParentWidget(&controller.window());
+    controller.startUp();
 
     // Every frame is decoded through the registered component: make sure it is there, and
     // say so plainly when it cannot be, rather than showing no readings without a word.
