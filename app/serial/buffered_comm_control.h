@@ -83,6 +83,8 @@ protected:
     const SerialSettings& settings() const { return settings_; }
     Handshaking handshaking() const { return handshaking_; }
     bool rtsEnable() const { return rtsEnable_; }
+    // The line the properties describe, DTR on.
+    SerialLine line() const { return {settings_, handshaking_, rtsEnable_}; }
 
     CommReceiveQueue& queue() { return queue_; }
     void received(QByteArray bytes);
