@@ -5,8 +5,8 @@
 
 namespace pelmora {
 
-Win32CommControl::Win32CommControl(QObject* parent)
-    : BufferedCommControl(parent), notifier_(port_.readEvent())
+Win32CommControl::Win32CommControl(QObject* parent, ReopenTiming reopen)
+    : BufferedCommControl(parent, reopen), notifier_(port_.readEvent())
 {
     notifier_.setEnabled(false);
     connect(&notifier_, &QWinEventNotifier::activated, this, [this] { queue().arrived(); });

@@ -1,6 +1,7 @@
 // Finding the meters on real pseudo-terminals: two meters streaming (meter-sim), a port full of
 // garbage, a silent one, a link to nothing and a FIFO whose open hangs, all in one port
-// directory.
+// directory. The first search listens as long as the program's; the others listen a fraction of
+// that, still many frames of meter-sim's meters, which send back to back.
 #include "acquisition/line_settings.h"
 #include "acquisition/meter_finder.h"
 #include "acquisition/port_setup_flow.h"
@@ -24,6 +25,8 @@ namespace pelmora::test {
 namespace {
 
 using namespace std::chrono_literals;
+
+constexpr ProbeTiming kQuickProbe{400ms, 700ms};
 
 // Boxes answered as an operator who presses Enter: the entry as it was offered.
 class EnterPresser : public ScriptedDialogs
@@ -125,6 +128,7 @@ protected:
     std::string fifo_;
 };
 
+// At the program's own listening time and deadline.
 TEST_F(FindingMetersTest, FindsExactlyTheTwoMetersWithoutWaitingForTheHangingPort)
 {
     ProbingMeterFinder finder(catalogue(), hangingOnFifos());
@@ -152,7 +156,7 @@ TEST_F(FindingMetersTest, FindsExactlyTheTwoMetersWithoutWaitingForTheHangingPor
 
 TEST_F(FindingMetersTest, TheProgramsOpenerLeavesTheFifoAlone)
 {
-    ProbingMeterFinder finder(catalogue());
+    ProbingMeterFinder finder(catalogue(), openListeningPort, kQuickProbe);
     for (const PortFinding& f : finder.find({}))
         if (f.port.number == 7) {
             EXPECT_EQ(f.outcome, ProbeOutcome::OpenFailed);
@@ -162,7 +166,7 @@ TEST_F(FindingMetersTest, TheProgramsOpenerLeavesTheFifoAlone)
 
 TEST_F(FindingMetersTest, EnterTwiceOpensBothMetersPorts)
 {
-    ProbingMeterFinder finder(catalogue(), hangingOnFifos());
+    ProbingMeterFinder finder(catalogue(), hangingOnFifos(), kQuickProbe);
     const std::unique_ptr<CommControl> meter1 = makeCommControl();
     const std::unique_ptr<CommControl> meter2 = makeCommControl();
     configureLineSettings(*meter1);
@@ -196,7 +200,7 @@ TEST_F(FindingMetersTest, EnterTwiceOpensBothMetersPorts)
 TEST_F(FindingMetersTest, APortNumber17OpensWhenItExists)
 {
     auto seventeen = plug(17);
-    ProbingMeterFinder finder(catalogue(), hangingOnFifos());
+    ProbingMeterFinder finder(catalogue(), hangingOnFifos(), kQuickProbe);
     const std::unique_ptr<CommControl> meter1 = makeCommControl();
     const std::unique_ptr<CommControl> meter2 = makeCommControl();
     configureLineSettings(*meter1);
