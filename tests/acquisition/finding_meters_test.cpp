@@ -28,18 +28,6 @@ using namespace std::chrono_literals;
 
 constexpr ProbeTiming kQuickProbe{400ms, 700ms};
 
-// Boxes answered as an operator who presses Enter: the entry as it was offered.
-class EnterPresser : public ScriptedDialogs
-{
-public:
-    QString inputBox(const QString& prompt, const QString& title,
-                     const QString& defaultText) override
-    {
-        answerInputs({defaultText});
-        return ScriptedDialogs::inputBox(prompt, title, defaultText);
-    }
-};
-
 class FindingMetersTest : public PtyFixture
 {
 protected:

@@ -606,7 +606,8 @@ TEST_F(TimedRunTest, ResultsOfRunsAreSavedWithEverySample)
     EXPECT_EQ(dialogs.shown().size(), 3U) << "a save that succeeds is silent";
 }
 
-// Once with the real timer: the first tick a second after the start, the end after two.
+// Ticks by hand: each tick's sample is on disk at once, and the file goes when the results are
+// shown or a new start stops the run.
 TEST_F(TimedRunTest, ARunIsKeptOnDiskUntilItsResultsAreShown)
 {
     const QString kept = controller->timedRun().recoveryPath();
@@ -675,6 +676,8 @@ TEST(TimedRunRecovery, StartUpOffersARunLeftBehindOverTheMainWindow)
     discardClosedWindows();
 }
 
+// Once with the real Timer1: a two-second run takes two ticks and at least two seconds, and
+// ends with its results shown and the timer stopped.
 TEST_F(TimedRunTest, RealTimerRunsATwoSecondRun)
 {
     setPower(4);

@@ -81,7 +81,7 @@ TEST_F(LostDevice, ADeviceThatCannotBeReopenedIsReportedWithTheReasonOnceItsTime
     port.loseDevice();
     EXPECT_FALSE(port.portOpen());
     EXPECT_EQ(port.waiting(), 0); // what was waiting went with the device
-    EXPECT_TRUE(reports().isEmpty()) << "an adapter gets its seconds to come back";
+    EXPECT_TRUE(reports().isEmpty()) << "an adapter gets its time to come back";
     ASSERT_TRUE(lost.wait(kWindowMs + 1000));
     EXPECT_GE(sinceLoss.elapsed(), kWindowMs);
     QTest::qWait(2 * kRetryMs);
