@@ -1,6 +1,6 @@
 // A serial line as a port is set to: the framing ("2400,N,8,1"), the flow control and the two
-// modem lines the program drives. One description for every opener of a port: the serial
-// controls, the meter search and the tools; each platform turns it into its own settings
+// modem lines the program drives. One description for every opener of a port, the serial
+// controls and the meter search; each platform turns it into its own settings
 // (serial_line_posix.h, serial_line_win32.h). Pure C++.
 #pragma once
 
@@ -28,7 +28,7 @@ struct SerialLine
     Handshaking handshaking = Handshaking::None;
     // RTS raised; under hardware handshaking the driver owns it and this is not looked at.
     bool rts = false;
-    bool dtr = true;
+    bool dtr = true; // DTR on
 
     // Whether the driver holds RTS and CTS (RtsCts, RtsCtsXonXoff).
     bool hardwareHandshaking() const
@@ -40,8 +40,6 @@ struct SerialLine
     {
         return handshaking == Handshaking::XonXoff || handshaking == Handshaking::RtsCtsXonXoff;
     }
-
-    friend bool operator==(const SerialLine&, const SerialLine&) = default;
 };
 
 } // namespace pelmora
