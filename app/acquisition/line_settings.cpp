@@ -1,17 +1,18 @@
 #include "acquisition/line_settings.h"
 
+#include "acquisition/meter_line.h"
+
 namespace pelmora {
 
 CommResult configureLineSettings(CommControl& control)
 {
-    static const SerialSettings meterLine = *SerialSettings::parse(QStringLiteral("2400,N,8,1"));
     control.setInputLen(14);
     control.setRThreshold(14);
     control.setInputMode(InputMode::Binary);
     control.setNullDiscard(true);
-    control.setHandshaking(Handshaking::None);
-    const CommResult settings = control.setSettings(meterLine);
-    control.setRTSEnable(true);
+    control.setHandshaking(kMeterLine.handshaking);
+    const CommResult settings = control.setSettings(SerialSettings{kMeterLine.framing});
+    control.setRTSEnable(kMeterLine.rts);
     return settings;
 }
 

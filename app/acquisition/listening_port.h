@@ -1,6 +1,6 @@
-// A serial port opened only to listen for a while at the meters' line settings (2400 8N1, RTS
-// raised, no flow control), for finding out whether a meter streams on it. Blocking calls, made
-// off the user-interface thread.
+// A serial port opened only to listen for a while on the meters' line (acquisition/meter_line.h),
+// for finding out whether a meter streams on it. Blocking calls, made off the user-interface
+// thread.
 #pragma once
 
 #include "serial/port_catalogue.h"

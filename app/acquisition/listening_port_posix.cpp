@@ -1,4 +1,6 @@
 #include "acquisition/listening_port.h"
+#include "acquisition/meter_line.h"
+#include "serial/serial_line_posix.h"
 
 #include <cerrno>
 #include <cstring>
@@ -82,24 +84,20 @@ std::unique_ptr<ListeningPort> openListeningPort(const CataloguedPort& port, std
         return nullptr;
     }
     termios line = before;
-    ::cfmakeraw(&line);
-    ::cfsetispeed(&line, B2400);
-    ::cfsetospeed(&line, B2400);
-    line.c_cflag &= ~static_cast<tcflag_t>(CSIZE | PARENB | CSTOPB | CRTSCTS);
-    line.c_cflag |= CS8 | CLOCAL | CREAD;
-    line.c_iflag &= ~static_cast<tcflag_t>(IXON | IXOFF | IXANY);
-    line.c_cc[VMIN] = 0;
-    line.c_cc[VTIME] = 0;
-    if (::tcsetattr(fd, TCSANOW, &line) != 0) {
-        *error = failure("tcsetattr", errno);
+    const bool written = writeLine(line, kMeterLine);
+    if (!written || ::tcsetattr(fd, TCSANOW, &line) != 0) {
+        *error = written ? failure("tcsetattr", errno) : "the line has no termios form";
         ::tcsetattr(fd, TCSANOW, &before);
         ::close(fd);
         return nullptr;
     }
-    // RTS raised, as the program has it on a meter's port. Pseudo-terminals have no modem
-    // lines and refuse it; they stream all the same.
-    int rts = TIOCM_RTS;
-    (void)::ioctl(fd, TIOCMBIS, &rts);
+    // RTS raised and DTR on, as the program has them on a meter's port. Pseudo-terminals have
+    // no modem lines and refuse them; they stream all the same.
+    ModemLines modem = modemLinesOf(kMeterLine);
+    if (modem.raise != 0)
+        (void)::ioctl(fd, TIOCMBIS, &modem.raise);
+    if (modem.drop != 0)
+        (void)::ioctl(fd, TIOCMBIC, &modem.drop);
     ::tcflush(fd, TCIFLUSH);
     return std::make_unique<PosixListeningPort>(fd, before);
 }

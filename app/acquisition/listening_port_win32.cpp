@@ -1,4 +1,6 @@
 #include "acquisition/listening_port.h"
+#include "acquisition/meter_line.h"
+#include "serial/serial_line_win32.h"
 
 #include <windows.h>
 
@@ -57,21 +59,7 @@ std::unique_ptr<ListeningPort> openListeningPort(const CataloguedPort& port, std
         CloseHandle(handle);
         return nullptr;
     }
-    line.BaudRate = 2400;
-    line.ByteSize = 8;
-    line.Parity = NOPARITY;
-    line.StopBits = ONESTOPBIT;
-    line.fBinary = TRUE;
-    line.fParity = FALSE;
-    line.fOutxCtsFlow = FALSE;
-    line.fOutxDsrFlow = FALSE;
-    line.fDsrSensitivity = FALSE;
-    line.fOutX = FALSE;
-    line.fInX = FALSE;
-    line.fNull = FALSE;
-    line.fAbortOnError = FALSE;
-    // RTS raised, as the program has it on a meter's port.
-    line.fRtsControl = RTS_CONTROL_ENABLE;
+    writeLine(line, kMeterLine);
     if (!SetCommState(handle, &line)) {
         *error = failure("SetCommState");
         CloseHandle(handle);

@@ -8,12 +8,12 @@
 namespace pelmora {
 namespace {
 
-constexpr std::size_t FrameLength = 14;
+constexpr std::size_t kFrameLength = 14;
 
 // Byte k of a frame (1 to 14) carries k in its high nibble.
 bool framed(const std::uint8_t* bytes)
 {
-    for (std::size_t k = 0; k < FrameLength; ++k)
+    for (std::size_t k = 0; k < kFrameLength; ++k)
         if ((bytes[k] >> 4) != k + 1)
             return false;
     return true;
@@ -22,7 +22,7 @@ bool framed(const std::uint8_t* bytes)
 // A frame that decodes to nothing gives the line end alone: no meter shows that.
 std::optional<std::string> cleanFunction(const std::uint8_t* bytes)
 {
-    const quorvel::Decoded decoded = quorvel::decodeFrame({bytes, FrameLength, 0});
+    const quorvel::Decoded decoded = quorvel::decodeFrame({bytes, kFrameLength, 0});
     if (decoded.error != quorvel::DecodeError::None || decoded.readingText.size() <= 2)
         return std::nullopt;
     return decoded.readingText.substr(0, 3);
@@ -34,7 +34,7 @@ std::optional<std::string> FrameSpotter::feed(const std::uint8_t* bytes, std::si
 {
     pending_.insert(pending_.end(), bytes, bytes + count);
     std::size_t at = 0;
-    for (; at + FrameLength <= pending_.size(); ++at) {
+    for (; at + kFrameLength <= pending_.size(); ++at) {
         if (!framed(pending_.data() + at))
             continue;
         if (auto function = cleanFunction(pending_.data() + at)) {

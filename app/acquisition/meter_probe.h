@@ -36,12 +36,17 @@ struct PortFinding
     std::string detail;   // why an open failed, in English, for logs and pelmora-ports
 };
 
+// How long every port is listened to, from the start; and when the answer is due, from the
+// start: a port still opening then is left. The answer comes past the listening time by a last
+// read's wait, and short of 2 s so that the operator has it within that. The program's search
+// takes these; tests that search many times pass shorter ones.
+inline constexpr std::chrono::milliseconds kProbeListen{1500};
+inline constexpr std::chrono::milliseconds kProbeAnswer{1800};
+
 struct ProbeTiming
 {
-    std::chrono::milliseconds listen{1500}; // from the start, for every port
-    // From the start: a port still opening then is left. Past the listening time by a last
-    // read's wait, and short of 2 s so that the operator has the answer within that.
-    std::chrono::milliseconds answer{1800};
+    std::chrono::milliseconds listen = kProbeListen;
+    std::chrono::milliseconds answer = kProbeAnswer;
 };
 
 using PortOpener =

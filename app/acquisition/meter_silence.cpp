@@ -6,8 +6,10 @@
 
 namespace pelmora {
 
-MeterSilence::MeterSilence(LiveDisplay& display, std::function<void()> fellSilent, Clock clock)
-    : display_(display), fellSilent_(std::move(fellSilent)), clock_(std::move(clock))
+MeterSilence::MeterSilence(LiveDisplay& display, std::function<void()> fellSilent, Clock clock,
+                           SilenceTiming timing)
+    : display_(display), fellSilent_(std::move(fellSilent)), clock_(std::move(clock)),
+      timing_(timing)
 {
     if (!clock_)
         clock_ = [] {
@@ -15,7 +17,7 @@ MeterSilence::MeterSilence(LiveDisplay& display, std::function<void()> fellSilen
                                            std::chrono::steady_clock::now().time_since_epoch())
                                            .count());
         };
-    timer_.setInterval(kCheckEveryMs);
+    timer_.setInterval(timing_.checkEvery);
     QObject::connect(&timer_, &QTimer::timeout, &timer_, [this] { check(); });
 }
 
@@ -36,7 +38,7 @@ void MeterSilence::check()
     const qint64 now = clock_();
     for (const Meter meter : kBothMeters) {
         Heard& h = meters_[indexOf(meter)];
-        if (!h.last || now - *h.last < kSilentAfterMs)
+        if (!h.last || now - *h.last < timing_.silentAfter.count())
             continue;
         const bool falling = h.secondsShown < 0;
         const int seconds = static_cast<int>((now - *h.last) / 1000);

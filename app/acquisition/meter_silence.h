@@ -10,6 +10,7 @@
 #include <QTimer>
 #include <QtGlobal>
 #include <array>
+#include <chrono>
 #include <functional>
 #include <optional>
 
@@ -17,19 +18,27 @@ namespace pelmora {
 
 class LiveDisplay;
 
+// How long after its last reading a meter counts as silent, and how often the meters are looked
+// at (a silence shows at most this much late). The program's watch takes these.
+inline constexpr std::chrono::milliseconds kSilentAfter{2000};
+inline constexpr std::chrono::milliseconds kSilenceCheckEvery{250};
+
+struct SilenceTiming
+{
+    std::chrono::milliseconds silentAfter = kSilentAfter;
+    std::chrono::milliseconds checkEvery = kSilenceCheckEvery;
+};
+
 class MeterSilence
 {
 public:
     // Milliseconds on a clock that only runs forward.
     using Clock = std::function<qint64()>;
 
-    static constexpr qint64 kSilentAfterMs = 2000;
-    // How often the meters are looked at: a silence shows at most this much late.
-    static constexpr int kCheckEveryMs = 250;
-
     // `fellSilent` runs each time a meter falls silent. Without a clock the steady clock is
     // used. `display` must outlive this.
-    MeterSilence(LiveDisplay& display, std::function<void()> fellSilent, Clock clock = {});
+    MeterSilence(LiveDisplay& display, std::function<void()> fellSilent, Clock clock = {},
+                 SilenceTiming timing = {});
     MeterSilence(const MeterSilence&) = delete;
     MeterSilence& operator=(const MeterSilence&) = delete;
 
@@ -52,6 +61,7 @@ private:
     LiveDisplay& display_;
     std::function<void()> fellSilent_;
     Clock clock_;
+    SilenceTiming timing_;
     std::array<Heard, 2> meters_; // by indexOf(Meter)
     QTimer timer_;
 };

@@ -13,7 +13,7 @@ QString BufferedCommControl::Texts::noSuchPort(int number)
 {
     return tr("COM%1: そのようなポートはありません(ポート番号は1～%2です)。")
         .arg(number)
-        .arg(MaxPort);
+        .arg(kMaxPort);
 }
 
 QString BufferedCommControl::Texts::alreadyOpen(const QString& port)
@@ -52,11 +52,13 @@ QString BufferedCommControl::Texts::stoppedWorking(const QString& port)
     return tr("%1: 装置が動作しなくなりました。").arg(port);
 }
 
-BufferedCommControl::BufferedCommControl(QObject* parent)
+BufferedCommControl::BufferedCommControl(QObject* parent, ReopenTiming reopen)
     : CommControl(parent), queue_(
-                               *this, [this] { pull(); }, [this] { return portOpen(); })
+                               *this, [this] { pull(); }, [this] { return portOpen(); }),
+      reopen_(reopen)
 {
     retry_.setSingleShot(true);
+    retry_.setInterval(reopen_.retry);
     connect(&retry_, &QTimer::timeout, this, &BufferedCommControl::tryReopen);
 }
 
@@ -86,7 +88,7 @@ CommResult BufferedCommControl::setCommPort(int port)
 {
     if (portOpen())
         return CommResult::failure(Texts::numberFixedWhileOpen(portLabel()));
-    if (port < 1 || port > MaxPort)
+    if (port < 1 || port > kMaxPort)
         return CommResult::failure(Texts::noSuchPort(port));
     endRecovery();
     commPort_ = port;
@@ -156,8 +158,8 @@ void BufferedCommControl::tryReopen()
         qInfo().noquote() << portLabel() << "came back after" << lostFor_.elapsed() << "ms";
         return;
     }
-    if (lostFor_.elapsed() < ReopenWindowMs) {
-        retry_.start(ReopenRetryMs);
+    if (lostFor_.elapsed() < reopen_.window.count()) {
+        retry_.start();
         return;
     }
     recovering_ = false;

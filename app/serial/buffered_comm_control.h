@@ -11,8 +11,20 @@
 
 #include <QElapsedTimer>
 #include <QTimer>
+#include <chrono>
 
 namespace pelmora {
+
+// How long after a loss the device is looked for again, and how often. The program's controls
+// take these; tests that go through a loss many times pass shorter ones.
+inline constexpr std::chrono::milliseconds kReopenWindow{3000};
+inline constexpr std::chrono::milliseconds kReopenRetry{250};
+
+struct ReopenTiming
+{
+    std::chrono::milliseconds window = kReopenWindow;
+    std::chrono::milliseconds retry = kReopenRetry;
+};
 
 class BufferedCommControl : public CommControl
 {
@@ -20,12 +32,9 @@ class BufferedCommControl : public CommControl
 public:
     // The operator's entries stop at 15 unless the port exists; the control takes any number a
     // port can have and finds out at the open whether it is there.
-    static constexpr int MaxPort = 255;
-    // How long after a loss the device is looked for again, and how often.
-    static constexpr int ReopenWindowMs = 3000;
-    static constexpr int ReopenRetryMs = 250;
+    static constexpr int kMaxPort = 255;
 
-    explicit BufferedCommControl(QObject* parent = nullptr);
+    explicit BufferedCommControl(QObject* parent = nullptr, ReopenTiming reopen = {});
 
     void setInputLen(int bytes) override { queue_.setInputLen(bytes); }
     void setRThreshold(int bytes) override { queue_.setRThreshold(bytes); }
@@ -83,6 +92,8 @@ protected:
     const SerialSettings& settings() const { return settings_; }
     Handshaking handshaking() const { return handshaking_; }
     bool rtsEnable() const { return rtsEnable_; }
+    // The line the properties describe, DTR on.
+    SerialLine line() const { return {settings_, handshaking_, rtsEnable_}; }
 
     CommReceiveQueue& queue() { return queue_; }
     void received(QByteArray bytes);
@@ -103,6 +114,7 @@ private:
     bool rtsEnable_ = false;
     int commPort_ = 1;
     bool recovering_ = false;
+    ReopenTiming reopen_;
     QTimer retry_;
     QElapsedTimer lostFor_;
     bool reopenedUnproven_ = false; // reopened after a loss and nothing received since

@@ -23,9 +23,6 @@ struct CommResult
 // What Input delivers.
 enum class InputMode { Text, Binary };
 
-// Flow control on the line.
-enum class Handshaking { None, XonXoff, RtsCts, RtsCtsXonXoff };
-
 // The kind of communication event being handled. The program reads only Receive; the others
 // stand for line changes, transmit events and errors.
 enum class CommEvent { None, Receive, Send, LineChange, Error };

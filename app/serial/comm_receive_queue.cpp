@@ -22,7 +22,7 @@ void CommReceiveQueue::append(QByteArray data)
 {
     if (nullDiscard_)
         data.removeIf([](char c) { return c == '\0'; });
-    const qsizetype room = std::max<qsizetype>(0, BufferLimit - buffer_.size());
+    const qsizetype room = std::max<qsizetype>(0, kBufferLimit - buffer_.size());
     if (data.size() > room)
         data.truncate(room);
     if (data.isEmpty())

@@ -14,7 +14,7 @@ class CommReceiveQueue
 {
 public:
     // Bytes held for the handler; further bytes are lost as on a real overrun.
-    static constexpr qsizetype BufferLimit = 65536;
+    static constexpr qsizetype kBufferLimit = 65536;
 
     // `fetch` hands over (through append) whatever the port has delivered meanwhile;
     // `portOpen` says whether events may be raised at all. Events are emitted as control.comm().

@@ -14,7 +14,7 @@ bool OverlappedReader::collect(std::string& out)
 {
     if (!pending_)
         return true;
-    for (int turn = 0; turn < MaxTurns; ++turn) {
+    for (int turn = 0; turn < kMaxTurns; ++turn) {
         if (!io_.waitRead(0))
             return true;
         const std::uint64_t took = io_.nowMs() - startedAt_;
@@ -40,8 +40,8 @@ bool OverlappedReader::collect(std::string& out)
         // removed adapter still completes reads, with nothing.
         if (!answered)
             return false;
-        emptyReads_ = took < ImmediateMs ? emptyReads_ + 1 : 0;
-        if (emptyReads_ >= EmptyReadsForLoss)
+        emptyReads_ = took < kImmediateMs ? emptyReads_ + 1 : 0;
+        if (emptyReads_ >= kEmptyReadsForLoss)
             return false;
         if (!startRead(std::clamp<std::size_t>(waiting, 1, io_.readBufferSize())))
             return false;
@@ -59,7 +59,7 @@ bool OverlappedReader::stop()
     io_.cancelRead();
     // The buffer belongs to the read until the system lets go of it; a driver that never
     // completes the cancelled read must not hold the program at exit or at an unplug.
-    if (!io_.waitRead(CancelWaitMs))
+    if (!io_.waitRead(kCancelWaitMs))
         return false;
     std::size_t got = 0;
     io_.readResult(got);

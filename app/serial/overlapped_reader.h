@@ -42,14 +42,14 @@ public:
     };
 
     // Reads collected in one wake-up at most; the event stays signalled for the next one.
-    static constexpr int MaxTurns = 16;
+    static constexpr int kMaxTurns = 16;
     // An empty read that completes sooner than this after it started did not wait for bytes:
     // the idle read waits about a second.
-    static constexpr std::uint64_t ImmediateMs = 200;
+    static constexpr std::uint64_t kImmediateMs = 200;
     // Immediate empty reads in a row that make a lost device.
-    static constexpr int EmptyReadsForLoss = 20;
+    static constexpr int kEmptyReadsForLoss = 20;
     // How long a cancelled read is waited for before the port is let go all the same.
-    static constexpr unsigned CancelWaitMs = 2000;
+    static constexpr unsigned kCancelWaitMs = 2000;
 
     explicit OverlappedReader(Io& io) : io_(io) {}
 

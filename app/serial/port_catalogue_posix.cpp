@@ -14,8 +14,8 @@ namespace fs = std::filesystem;
 namespace pelmora {
 namespace {
 
-constexpr int HighestPort = 255;
-constexpr int FirstExtraPort = 16;
+constexpr int kHighestPort = 255;
+constexpr int kFirstExtraPort = 16;
 
 // "ttyUSB3" with prefix "ttyUSB" gives 3.
 std::optional<int> indexAfter(const std::string& name, const std::string& prefix)
@@ -124,7 +124,7 @@ std::vector<CataloguedPort> PosixPortCatalogue::ports() const
     std::error_code ec;
     for (const auto& entry : fs::directory_iterator(portDir, ec)) {
         const auto number = indexAfter(entry.path().filename().string(), "COM");
-        if (!number || *number < 1 || *number > HighestPort)
+        if (!number || *number < 1 || *number > kHighestPort)
             continue;
         reserved.insert(*number);
         const std::string target = canonicalPath(entry.path());
@@ -161,18 +161,18 @@ std::vector<CataloguedPort> PosixPortCatalogue::ports() const
         const std::string target = canonicalPath(c.path);
         if (target.empty() || !listed.insert(target).second)
             continue; // already listed through a COMn entry
-        if (c.preferred > 0 && c.preferred <= HighestPort && reserved.count(c.preferred) == 0) {
+        if (c.preferred > 0 && c.preferred <= kHighestPort && reserved.count(c.preferred) == 0) {
             reserved.insert(c.preferred);
             byNumber.emplace(c.preferred, CataloguedPort{c.preferred, c.path, scan.nameOf(c.path)});
         } else {
             unnumbered.push_back(&c);
         }
     }
-    int next = FirstExtraPort;
+    int next = kFirstExtraPort;
     for (const Candidate* c : unnumbered) {
-        while (next <= HighestPort && reserved.count(next) != 0)
+        while (next <= kHighestPort && reserved.count(next) != 0)
             ++next;
-        if (next > HighestPort)
+        if (next > kHighestPort)
             break;
         reserved.insert(next);
         byNumber.emplace(next, CataloguedPort{next, c->path, scan.nameOf(c->path)});

@@ -10,7 +10,7 @@
 namespace pelmora {
 namespace {
 
-constexpr int HighestPort = 255;
+constexpr int kHighestPort = 255;
 
 // The device setup class of serial and parallel ports.
 const GUID PortsClass = {
@@ -39,7 +39,7 @@ std::optional<int> comNumber(const std::wstring& name)
             return std::nullopt;
         n = n * 10 + (name[i] - L'0');
     }
-    if (n < 1 || n > HighestPort)
+    if (n < 1 || n > kHighestPort)
         return std::nullopt;
     return n;
 }
@@ -155,7 +155,7 @@ public:
             return true;
         wchar_t target[512];
         const std::wstring name = L"COM" + std::to_wstring(number);
-        return number >= 1 && number <= HighestPort &&
+        return number >= 1 && number <= kHighestPort &&
                QueryDosDeviceW(name.c_str(), target, 512) != 0;
     }
 };

@@ -53,7 +53,8 @@ QSerialPort::StopBits stopBitsOf(SerialSettings::StopBits stopBits)
 
 } // namespace
 
-SerialCommControl::SerialCommControl(QObject* parent) : BufferedCommControl(parent)
+SerialCommControl::SerialCommControl(QObject* parent, ReopenTiming reopen)
+    : BufferedCommControl(parent, reopen)
 {
     connect(&port_, &QSerialPort::readyRead, this, [this] { queue().arrived(); });
     connect(&port_, &QSerialPort::errorOccurred, this, &SerialCommControl::onErrorOccurred);

@@ -16,7 +16,7 @@ class SerialCommControl : public BufferedCommControl
 {
     Q_OBJECT
 public:
-    explicit SerialCommControl(QObject* parent = nullptr);
+    explicit SerialCommControl(QObject* parent = nullptr, ReopenTiming reopen = {});
     ~SerialCommControl() override;
 
     bool portOpen() const override;

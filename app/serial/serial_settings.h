@@ -1,22 +1,16 @@
-// The line settings of a serial port: baud rate, parity, data bits and stop bits, written as
-// text in the form "2400,N,8,1".
+// The line settings of a serial port as the Settings property has them: baud rate, parity, data
+// bits and stop bits, written as text in the form "2400,N,8,1".
 #pragma once
+
+#include "serial/serial_line.h"
 
 #include <QString>
 #include <optional>
 
 namespace pelmora {
 
-struct SerialSettings
+struct SerialSettings : LineFraming
 {
-    enum class Parity { None, Even, Odd, Mark, Space };
-    enum class StopBits { One, OneAndHalf, Two };
-
-    int baudRate = 9600;
-    Parity parity = Parity::None;
-    int dataBits = 8; // 5 to 8
-    StopBits stopBits = StopBits::One;
-
     // Parity is N, E, O, M or S (either case), data bits 5 to 8, stop bits 1, 1.5 or 2;
     // blanks around the fields are allowed. nullopt for anything else.
     static std::optional<SerialSettings> parse(const QString& text);

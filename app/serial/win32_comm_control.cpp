@@ -5,8 +5,8 @@
 
 namespace pelmora {
 
-Win32CommControl::Win32CommControl(QObject* parent)
-    : BufferedCommControl(parent), notifier_(port_.readEvent())
+Win32CommControl::Win32CommControl(QObject* parent, ReopenTiming reopen)
+    : BufferedCommControl(parent, reopen), notifier_(port_.readEvent())
 {
     notifier_.setEnabled(false);
     connect(&notifier_, &QWinEventNotifier::activated, this, [this] { queue().arrived(); });
@@ -20,7 +20,7 @@ Win32CommControl::~Win32CommControl()
 bool Win32CommControl::applyLine(LinePart)
 {
     // The device control block is written whole, whichever part changed.
-    return port_.configure(settings(), handshaking(), rtsEnable());
+    return port_.configure(line());
 }
 
 void Win32CommControl::setInBufferCount(int count)
@@ -49,8 +49,7 @@ CommResult Win32CommControl::reopen()
 
 CommResult Win32CommControl::openDevice(bool recovering)
 {
-    const Win32SerialPort::OpenError error =
-        port_.open(commPort(), settings(), handshaking(), rtsEnable());
+    const Win32SerialPort::OpenError error = port_.open(commPort(), line());
     // A device that was there a moment ago and is coming back refuses access, or gives no line
     // state, until its driver has it again; no other program can have taken it meanwhile.
     if (recovering &&

@@ -14,7 +14,7 @@ class Win32CommControl : public BufferedCommControl
 {
     Q_OBJECT
 public:
-    explicit Win32CommControl(QObject* parent = nullptr);
+    explicit Win32CommControl(QObject* parent = nullptr, ReopenTiming reopen = {});
     ~Win32CommControl() override;
 
     bool portOpen() const override { return port_.isOpen(); }

@@ -1,40 +1,12 @@
 #include "serial/win32_serial_port.h"
 
+#include "serial/serial_line_win32.h"
+
 #include <algorithm>
 #include <set>
 
 namespace pelmora {
 namespace {
-
-BYTE parityOf(SerialSettings::Parity parity)
-{
-    switch (parity) {
-    case SerialSettings::Parity::Even:
-        return EVENPARITY;
-    case SerialSettings::Parity::Odd:
-        return ODDPARITY;
-    case SerialSettings::Parity::Mark:
-        return MARKPARITY;
-    case SerialSettings::Parity::Space:
-        return SPACEPARITY;
-    case SerialSettings::Parity::None:
-        break;
-    }
-    return NOPARITY;
-}
-
-BYTE stopBitsOf(SerialSettings::StopBits stopBits)
-{
-    switch (stopBits) {
-    case SerialSettings::StopBits::OneAndHalf:
-        return ONE5STOPBITS;
-    case SerialSettings::StopBits::Two:
-        return TWOSTOPBITS;
-    case SerialSettings::StopBits::One:
-        break;
-    }
-    return ONESTOPBIT;
-}
 
 // A pending read ends as soon as any byte has come, or after this long with none, so that the
 // port is looked at now and then even when the meter is silent.
@@ -92,8 +64,7 @@ Win32SerialPort::~Win32SerialPort()
     close();
 }
 
-Win32SerialPort::OpenError Win32SerialPort::open(int port, const SerialSettings& line,
-                                                 Handshaking handshaking, bool rts)
+Win32SerialPort::OpenError Win32SerialPort::open(int port, const SerialLine& line)
 {
     close();
     if (openPorts().count(port) != 0) {
@@ -136,7 +107,7 @@ Win32SerialPort::OpenError Win32SerialPort::open(int port, const SerialSettings&
     timeouts.ReadIntervalTimeout = MAXDWORD;
     timeouts.ReadTotalTimeoutMultiplier = MAXDWORD;
     timeouts.ReadTotalTimeoutConstant = kIdleReadMs;
-    if (!configure(line, handshaking, rts) || !SetCommTimeouts(handle_, &timeouts)) {
+    if (!configure(line) || !SetCommTimeouts(handle_, &timeouts)) {
         const DWORD why = error_ != 0 ? error_ : GetLastError();
         close();
         error_ = why;
@@ -168,38 +139,14 @@ void Win32SerialPort::close()
     ResetEvent(read_->overlapped.hEvent);
 }
 
-bool Win32SerialPort::configure(const SerialSettings& line, Handshaking handshaking, bool rts)
+bool Win32SerialPort::configure(const SerialLine& line)
 {
     error_ = 0;
     DCB dcb{};
     dcb.DCBlength = sizeof dcb;
     if (!GetCommState(handle_, &dcb))
         return fail();
-    const bool hardware =
-        handshaking == Handshaking::RtsCts || handshaking == Handshaking::RtsCtsXonXoff;
-    const bool software =
-        handshaking == Handshaking::XonXoff || handshaking == Handshaking::RtsCtsXonXoff;
-    dcb.BaudRate = static_cast<DWORD>(line.baudRate);
-    dcb.ByteSize = static_cast<BYTE>(line.dataBits);
-    dcb.Parity = parityOf(line.parity);
-    dcb.StopBits = stopBitsOf(line.stopBits);
-    dcb.fBinary = TRUE;
-    dcb.fParity = line.parity != SerialSettings::Parity::None;
-    dcb.fOutxCtsFlow = hardware;
-    dcb.fOutxDsrFlow = FALSE;
-    dcb.fDsrSensitivity = FALSE;
-    dcb.fDtrControl = DTR_CONTROL_ENABLE;
-    // Under hardware handshaking the driver owns RTS.
-    dcb.fRtsControl =
-        hardware ? RTS_CONTROL_HANDSHAKE : (rts ? RTS_CONTROL_ENABLE : RTS_CONTROL_DISABLE);
-    dcb.fOutX = software;
-    dcb.fInX = software;
-    dcb.fTXContinueOnXoff = TRUE;
-    dcb.fErrorChar = FALSE;
-    // Zero bytes are dropped (or not) by the control itself, and a line error must not stop
-    // reading until someone clears it.
-    dcb.fNull = FALSE;
-    dcb.fAbortOnError = FALSE;
+    writeLine(dcb, line);
     if (!SetCommState(handle_, &dcb))
         return fail();
     return true;

@@ -6,9 +6,8 @@
 // completed reads is OverlappedReader's; this class makes its system calls.
 #pragma once
 
-#include "serial/comm_control.h"
 #include "serial/overlapped_reader.h"
-#include "serial/serial_settings.h"
+#include "serial/serial_line.h"
 
 #include <memory>
 #include <string>
@@ -28,16 +27,15 @@ public:
     Win32SerialPort(const Win32SerialPort&) = delete;
     Win32SerialPort& operator=(const Win32SerialPort&) = delete;
 
-    // Opens COMn (OpenHere: this process has it open already) with the line, handshaking and RTS
-    // as given, and starts reading. Nothing stays open on
-    // failure; lastError() says why.
-    OpenError open(int port, const SerialSettings& line, Handshaking handshaking, bool rts);
+    // Opens COMn (OpenHere: this process has it open already) with the line as given, and
+    // starts reading. Nothing stays open on failure; lastError() says why.
+    OpenError open(int port, const SerialLine& line);
     // Stops the pending read and closes the port.
     void close();
     bool isOpen() const { return handle_ != INVALID_HANDLE_VALUE; }
 
-    // Sets the open port's line, handshaking and RTS; false when the driver refuses them.
-    bool configure(const SerialSettings& line, Handshaking handshaking, bool rts);
+    // Sets the open port's line; false when the driver refuses it.
+    bool configure(const SerialLine& line);
 
     // Signalled while a completed read waits to be collected. It changes when a driver kept a
     // cancelled read: ask again after each open.

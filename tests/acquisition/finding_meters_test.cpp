@@ -1,6 +1,7 @@
 // Finding the meters on real pseudo-terminals: two meters streaming (meter-sim), a port full of
 // garbage, a silent one, a link to nothing and a FIFO whose open hangs, all in one port
-// directory.
+// directory. The first search listens as long as the program's; the others listen a fraction of
+// that, still many frames of meter-sim's meters, which send back to back.
 #include "acquisition/line_settings.h"
 #include "acquisition/meter_finder.h"
 #include "acquisition/port_setup_flow.h"
@@ -25,17 +26,7 @@ namespace {
 
 using namespace std::chrono_literals;
 
-// Boxes answered as an operator who presses Enter: the entry as it was offered.
-class EnterPresser : public ScriptedDialogs
-{
-public:
-    QString inputBox(const QString& prompt, const QString& title,
-                     const QString& defaultText) override
-    {
-        answerInputs({defaultText});
-        return ScriptedDialogs::inputBox(prompt, title, defaultText);
-    }
-};
+constexpr ProbeTiming kQuickProbe{400ms, 700ms};
 
 class FindingMetersTest : public PtyFixture
 {
@@ -125,6 +116,7 @@ protected:
     std::string fifo_;
 };
 
+// At the program's own listening time and deadline.
 TEST_F(FindingMetersTest, FindsExactlyTheTwoMetersWithoutWaitingForTheHangingPort)
 {
     ProbingMeterFinder finder(catalogue(), hangingOnFifos());
@@ -152,7 +144,7 @@ TEST_F(FindingMetersTest, FindsExactlyTheTwoMetersWithoutWaitingForTheHangingPor
 
 TEST_F(FindingMetersTest, TheProgramsOpenerLeavesTheFifoAlone)
 {
-    ProbingMeterFinder finder(catalogue());
+    ProbingMeterFinder finder(catalogue(), openListeningPort, kQuickProbe);
     for (const PortFinding& f : finder.find({}))
         if (f.port.number == 7) {
             EXPECT_EQ(f.outcome, ProbeOutcome::OpenFailed);
@@ -162,7 +154,7 @@ TEST_F(FindingMetersTest, TheProgramsOpenerLeavesTheFifoAlone)
 
 TEST_F(FindingMetersTest, EnterTwiceOpensBothMetersPorts)
 {
-    ProbingMeterFinder finder(catalogue(), hangingOnFifos());
+    ProbingMeterFinder finder(catalogue(), hangingOnFifos(), kQuickProbe);
     const std::unique_ptr<CommControl> meter1 = makeCommControl();
     const std::unique_ptr<CommControl> meter2 = makeCommControl();
     configureLineSettings(*meter1);
@@ -196,7 +188,7 @@ TEST_F(FindingMetersTest, EnterTwiceOpensBothMetersPorts)
 TEST_F(FindingMetersTest, APortNumber17OpensWhenItExists)
 {
     auto seventeen = plug(17);
-    ProbingMeterFinder finder(catalogue(), hangingOnFifos());
+    ProbingMeterFinder finder(catalogue(), hangingOnFifos(), kQuickProbe);
     const std::unique_ptr<CommControl> meter1 = makeCommControl();
     const std::unique_ptr<CommControl> meter2 = makeCommControl();
     configureLineSettings(*meter1);

@@ -55,18 +55,6 @@ public:
     int searches = 0;
 };
 
-// Boxes answered as an operator who presses Enter: the entry as it was offered.
-class EnterPresser : public ScriptedDialogs
-{
-public:
-    QString inputBox(const QString& prompt, const QString& title,
-                     const QString& defaultText) override
-    {
-        answerInputs({defaultText});
-        return ScriptedDialogs::inputBox(prompt, title, defaultText);
-    }
-};
-
 class PortOffersTest : public ::testing::Test
 {
 protected:

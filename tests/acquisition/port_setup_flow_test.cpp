@@ -4,7 +4,7 @@
 #include "fake_comm_control.h"
 #include "pty_fixture.h"
 #include "scripted_dialogs.h"
-#include "serial/comm_control_factory.h"
+#include "serial/serial_comm_control.h"
 
 #include <QSignalSpy>
 #include <optional>
@@ -14,6 +14,11 @@
 
 namespace pelmora::test {
 namespace {
+
+using namespace std::chrono_literals;
+
+// A lost meter is given up after a fifth of the program's window.
+constexpr ReopenTiming kQuickReopen{600ms, 50ms};
 
 const QString Prompt = QStringLiteral("1～15のComﾎﾟｰﾄ番号を入力してください。(半角入力)");
 const QString RangeMessage = QStringLiteral("1～15のﾎﾟｰﾄ番号を入力してください。");
@@ -58,8 +63,8 @@ protected:
         PtyFixture::SetUp();
         for (int port : {1, 2, 4, 15})
             meters_.push_back(plug(port));
-        meter1_ = makeCommControl();
-        meter2_ = makeCommControl();
+        meter1_ = std::make_unique<SerialCommControl>(nullptr, kQuickReopen);
+        meter2_ = std::make_unique<SerialCommControl>(nullptr, kQuickReopen);
         configureLineSettings(*meter1_);
         configureLineSettings(*meter2_);
     }
@@ -287,7 +292,7 @@ TEST_F(PortSetupFlowTest, ALostMeterIsReportedOnceAndItsPortCanBeOpenedAgain)
     // Meter 2 is pulled, and stays away longer than the control looks for it.
     meters_[1]->unplug();
     ASSERT_TRUE(QTest::qWaitFor([&] { return !dialogs_.shown().empty(); },
-                                BufferedCommControl::ReopenWindowMs + 2000));
+                                static_cast<int>(kQuickReopen.window.count()) + 2000));
     settle(300);
     ASSERT_EQ(dialogs_.shown().size(), 1U);
     const ShownBox& box = dialogs_.shown()[0];

@@ -14,17 +14,7 @@
 namespace pelmora::test {
 namespace {
 
-// Boxes answered as an operator who presses Enter: the entry as it was offered.
-class EnterPresser : public ScriptedDialogs
-{
-public:
-    QString inputBox(const QString& prompt, const QString& title,
-                     const QString& defaultText) override
-    {
-        answerInputs({defaultText});
-        return ScriptedDialogs::inputBox(prompt, title, defaultText);
-    }
-};
+using namespace std::chrono_literals;
 
 using FindingMetersLive = LiveFixture;
 
@@ -47,10 +37,13 @@ TEST_F(FindingMetersLive, EnterTwiceOpensTheMetersFoundAndTheirValuesAppear)
         },
         5000));
 
+    // The search listens shorter than the program's, still long enough to look at the window
+    // while it goes on (the acquisition tests have it at the program's own).
     QTemporaryDir empty;
-    auto finder =
-        std::make_shared<ProbingMeterFinder>(std::make_unique<PosixPortCatalogue>(PosixPortRoots{
-            empty.path().toStdString(), empty.path().toStdString(), portDir().toStdString()}));
+    auto finder = std::make_shared<ProbingMeterFinder>(
+        std::make_unique<PosixPortCatalogue>(PosixPortRoots{
+            empty.path().toStdString(), empty.path().toStdString(), portDir().toStdString()}),
+        openListeningPort, ProbeTiming{600ms, 900ms});
     EnterPresser enter;
     MeasureController::Options options;
     options.holdTitle = [] {};

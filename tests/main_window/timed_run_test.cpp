@@ -611,6 +611,8 @@ TEST_F(TimedRunTest, ResultsOfRunsAreSavedWithEverySample)
     EXPECT_EQ(dialogs.shown().size(), 3U) << "a save that succeeds is silent";
 }
 
+// Ticks by hand: each tick's sample is on disk at once, and the file goes when the results are
+// shown or a new start stops the run.
 TEST_F(TimedRunTest, ARunIsKeptOnDiskUntilItsResultsAreShown)
 {
     const QString kept = internals(*controller).timedRun().recoveryPath();
@@ -682,7 +684,8 @@ TEST(TimedRunRecovery, StartUpOffersARunLeftBehindOverTheMainWindow)
     discardClosedWindows();
 }
 
-// Once with the real timer: the first tick a second after the start, the end after two.
+// Once with the real run timer: a two-second run takes two ticks and at least two seconds, and
+// ends with its results shown and the timer stopped.
 TEST_F(TimedRunTest, RealTimerRunsATwoSecondRun)
 {
     setPower(4);

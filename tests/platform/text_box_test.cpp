@@ -1,6 +1,6 @@
-// The program's text boxes are read-only QLineEdits whose textChanged is the change
-// notification the graph and run handlers rely on: raised inside the write, and only when
-// the text differs.
+// What a write to one of the program's text boxes (a read-only QLineEdit) announces: textChanged,
+// raised inside the write and only when the text differs. No handler of the program listens to
+// it; the soak driver watches the meters' value boxes through it.
 #include <QLineEdit>
 #include <QSignalSpy>
 #include <gtest/gtest.h>

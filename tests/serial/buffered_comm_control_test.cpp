@@ -1,5 +1,6 @@
 // The shared base of the serial controls on a port in memory: a device that is lost and comes
-// back silent, and a receive buffer that overflows.
+// back silent, and a receive buffer that overflows. The reopen rule runs on a short window
+// here; serial_comm_control_test has it once at the program's own.
 #include "fake_comm_control.h"
 
 #include <QElapsedTimer>
@@ -9,6 +10,13 @@
 
 namespace pelmora::test {
 namespace {
+
+using namespace std::chrono_literals;
+
+// A sixth of the program's window, looked at more often.
+constexpr ReopenTiming kQuickReopen{500ms, 25ms};
+constexpr int kWindowMs = static_cast<int>(kQuickReopen.window.count());
+constexpr int kRetryMs = static_cast<int>(kQuickReopen.retry.count());
 
 const QString StoppedWorking = QStringLiteral("COM2: 装置が動作しなくなりました。");
 
@@ -31,7 +39,7 @@ protected:
         return out;
     }
 
-    FakeCommControl port;
+    FakeCommControl port{nullptr, kQuickReopen};
     QSignalSpy lost{&port, &CommControl::connectionLost};
 };
 
@@ -73,10 +81,10 @@ TEST_F(LostDevice, ADeviceThatCannotBeReopenedIsReportedWithTheReasonOnceItsTime
     port.loseDevice();
     EXPECT_FALSE(port.portOpen());
     EXPECT_EQ(port.waiting(), 0); // what was waiting went with the device
-    EXPECT_TRUE(reports().isEmpty()) << "an adapter gets its seconds to come back";
-    ASSERT_TRUE(lost.wait(BufferedCommControl::ReopenWindowMs + 1000));
-    EXPECT_GE(sinceLoss.elapsed(), BufferedCommControl::ReopenWindowMs);
-    QTest::qWait(2 * BufferedCommControl::ReopenRetryMs);
+    EXPECT_TRUE(reports().isEmpty()) << "an adapter gets its time to come back";
+    ASSERT_TRUE(lost.wait(kWindowMs + 1000));
+    EXPECT_GE(sinceLoss.elapsed(), kWindowMs);
+    QTest::qWait(2 * kRetryMs);
     EXPECT_EQ(reports(), QStringList{*port.reopenRefusal});
     EXPECT_FALSE(port.portOpen());
 }
@@ -86,10 +94,10 @@ TEST_F(LostDevice, ADeviceBackWithinItsTimeIsReopenedWithoutAReport)
     port.reopenRefusal = QStringLiteral("COM2: 装置が見つかりません。");
     port.loseDevice();
     EXPECT_FALSE(port.portOpen());
-    QTest::qWait(BufferedCommControl::ReopenWindowMs / 2);
+    QTest::qWait(kWindowMs / 2);
     port.reopenRefusal.reset();
     EXPECT_TRUE(QTest::qWaitFor([&] { return port.portOpen(); }, 1000));
-    QTest::qWait(BufferedCommControl::ReopenWindowMs);
+    QTest::qWait(kWindowMs);
     EXPECT_TRUE(reports().isEmpty());
 }
 
@@ -100,7 +108,7 @@ TEST_F(LostDevice, OpeningThePortWhileItIsLookedForEndsTheLookingQuietly)
     port.reopenRefusal.reset();
     ASSERT_TRUE(port.setPortOpen(true).ok);
     ASSERT_TRUE(port.setPortOpen(false).ok);
-    QTest::qWait(BufferedCommControl::ReopenWindowMs + 500);
+    QTest::qWait(kWindowMs + 8 * kRetryMs);
     EXPECT_TRUE(reports().isEmpty());
     EXPECT_FALSE(port.portOpen()) << "closed by the operator, not reopened behind their back";
 }
@@ -116,7 +124,7 @@ QByteArray pattern(qsizetype size, int start)
 
 TEST(ReceiveOverrun, BytesBeyondTheLimitAreLostAndTheHeldOnesStayInOrder)
 {
-    constexpr qsizetype Limit = CommReceiveQueue::BufferLimit;
+    constexpr qsizetype Limit = CommReceiveQueue::kBufferLimit;
     FakeCommControl port;
     port.setInputLen(0);
     port.setRThreshold(static_cast<int>(Limit)); // the event only once the buffer is full

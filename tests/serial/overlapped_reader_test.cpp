@@ -90,7 +90,7 @@ TEST(OverlappedReaderTest, ADriverThatCompletesEveryReadAtOnceWithNothingIsALost
         EXPECT_LE(driver.started - before, 1);
     }
     EXPECT_FALSE(alive);
-    EXPECT_EQ(wakeUps, OverlappedReader::EmptyReadsForLoss);
+    EXPECT_EQ(wakeUps, OverlappedReader::kEmptyReadsForLoss);
     EXPECT_TRUE(out.empty());
 }
 
@@ -134,7 +134,7 @@ TEST(OverlappedReaderTest, OneWakeUpTakesABoundedNumberOfReadsAndBytesKeepTheirO
     for (int wakeUp = 0; wakeUp < 200; ++wakeUp) {
         const int before = driver.started;
         ASSERT_TRUE(reader.collect(out));
-        EXPECT_LE(driver.started - before, OverlappedReader::MaxTurns);
+        EXPECT_LE(driver.started - before, OverlappedReader::kMaxTurns);
     }
     std::string expected;
     for (int read = 0; read + 1 < driver.started; ++read)
@@ -189,7 +189,7 @@ TEST(OverlappedReaderTest, ACancelledReadIsWaitedForABoundedTime)
     std::string out;
     EXPECT_TRUE(reader.collect(out)); // nothing yet
     EXPECT_FALSE(reader.stop());
-    EXPECT_EQ(driver.waited, OverlappedReader::CancelWaitMs);
+    EXPECT_EQ(driver.waited, OverlappedReader::kCancelWaitMs);
     EXPECT_FALSE(reader.pending());
 
     // A driver that gives the read back is done with it.

@@ -1,4 +1,5 @@
-// The serial control against real pseudo-terminals: what the receive handler relies on.
+// The serial control against real pseudo-terminals: what the receive handler relies on, and a
+// device that vanishes: once at the program's own reopen window, otherwise on a short one.
 #include "pty_fixture.h"
 #include "serial/serial_comm_control.h"
 
@@ -11,6 +12,13 @@
 
 namespace pelmora::test {
 namespace {
+
+using namespace std::chrono_literals;
+
+// A fifth of the program's window, looked at more often; still long enough for a terminal
+// plugged back in the middle of it to be opened on a loaded machine.
+constexpr ReopenTiming kQuickReopen{600ms, 50ms};
+constexpr int kWindowMs = static_cast<int>(kQuickReopen.window.count());
 
 class SerialCommControlTest : public PtyFixture
 {
@@ -202,6 +210,7 @@ TEST_F(SerialCommControlTest, NullDiscardDropsZeroBytesBeforeTheyCount)
     EXPECT_EQ(r.reads[1], QByteArray(14, '\0'));
 }
 
+// At the program's own window: the one test that waits for it.
 TEST_F(SerialCommControlTest, AVanishedDeviceClosesThePortAndIsReportedOnce)
 {
     auto meter = plug(1);
@@ -214,9 +223,10 @@ TEST_F(SerialCommControlTest, AVanishedDeviceClosesThePortAndIsReportedOnce)
     QElapsedTimer sinceUnplug;
     sinceUnplug.start();
     meter->unplug();
-    ASSERT_TRUE(lost.wait(BufferedCommControl::ReopenWindowMs + 2000));
+    const auto window = static_cast<int>(kReopenWindow.count());
+    ASSERT_TRUE(lost.wait(window + 2000));
     // Only once the adapter has had its few seconds to come back.
-    EXPECT_GE(sinceUnplug.elapsed(), BufferedCommControl::ReopenWindowMs);
+    EXPECT_GE(sinceUnplug.elapsed(), window);
     settle(600);
     EXPECT_EQ(lost.count(), 1);
     EXPECT_FALSE(c.portOpen());
@@ -259,10 +269,11 @@ TEST_F(SerialCommControlTest, ADeviceThatIsThereAgainIsReopenedWithoutAReport)
 
 TEST_F(SerialCommControlTest, AnAdapterPluggedBackWithinTheWindowIsReopenedWithoutAReport)
 {
-    for (const int backAfterMs : {500, 2500}) {
+    // Early in the window, and late in it.
+    for (const int backAfterMs : {kWindowMs / 6, kWindowMs / 2}) {
         SCOPED_TRACE(backAfterMs);
         auto meter = plug(1);
-        SerialCommControl c;
+        SerialCommControl c(nullptr, kQuickReopen);
         openOn(c, 1);
         QSignalSpy lost(&c, &CommControl::connectionLost);
         Recorder r;
@@ -272,11 +283,11 @@ TEST_F(SerialCommControlTest, AnAdapterPluggedBackWithinTheWindowIsReopenedWitho
         meter->unplug();
         QTimer::singleShot(backAfterMs, &c, [&] { meter = plug(1); });
         ASSERT_TRUE(waitFor([&] { return c.portOpen() && meter->plugged(); },
-                            backAfterMs + BufferedCommControl::ReopenWindowMs));
+                            backAfterMs + kWindowMs + 1000));
         send(*meter, bytes(14));
         ASSERT_TRUE(waitFor([&] { return r.reads.size() == 1; }));
         EXPECT_EQ(r.reads[0], bytes(14));
-        settle(BufferedCommControl::ReopenWindowMs - backAfterMs + 300);
+        settle(kWindowMs - backAfterMs + 300);
         EXPECT_EQ(lost.count(), 0);
         EXPECT_TRUE(c.portOpen());
     }
@@ -285,17 +296,17 @@ TEST_F(SerialCommControlTest, AnAdapterPluggedBackWithinTheWindowIsReopenedWitho
 TEST_F(SerialCommControlTest, AnAdapterAwayLongerThanTheWindowIsReportedOnce)
 {
     auto meter = plug(1);
-    SerialCommControl c;
+    SerialCommControl c(nullptr, kQuickReopen);
     openOn(c, 1);
     QSignalSpy lost(&c, &CommControl::connectionLost);
 
     meter->unplug();
-    ASSERT_TRUE(lost.wait(BufferedCommControl::ReopenWindowMs + 2000));
+    ASSERT_TRUE(lost.wait(kWindowMs + 2000));
     EXPECT_TRUE(lost.at(0).at(0).toString().endsWith(QStringLiteral("): 装置が見つかりません。")));
-    // Back at ten seconds: the port stays closed until it is opened again, and says nothing.
-    settle(10000 - BufferedCommControl::ReopenWindowMs);
+    // Back at three windows: the port stays closed until it is opened again, and says nothing.
+    settle(2 * kWindowMs);
     meter = plug(1);
-    settle(600);
+    settle(300);
     EXPECT_EQ(lost.count(), 1);
     EXPECT_FALSE(c.portOpen());
 }
@@ -303,7 +314,7 @@ TEST_F(SerialCommControlTest, AnAdapterAwayLongerThanTheWindowIsReportedOnce)
 TEST_F(SerialCommControlTest, OpeningThePortAgainEndsTheLookingWithoutAReport)
 {
     auto meter = plug(1);
-    SerialCommControl c;
+    SerialCommControl c(nullptr, kQuickReopen);
     openOn(c, 1);
     QSignalSpy lost(&c, &CommControl::connectionLost);
 
@@ -314,7 +325,7 @@ TEST_F(SerialCommControlTest, OpeningThePortAgainEndsTheLookingWithoutAReport)
     ASSERT_TRUE(c.setCommPort(2).ok);
     ASSERT_TRUE(c.setPortOpen(true).ok);
     meter = plug(1);
-    settle(BufferedCommControl::ReopenWindowMs + 300);
+    settle(kWindowMs + 300);
     EXPECT_EQ(lost.count(), 0);
     EXPECT_TRUE(c.portOpen());
     EXPECT_EQ(c.commPort(), 2);

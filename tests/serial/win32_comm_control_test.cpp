@@ -193,7 +193,7 @@ TEST_F(Win32CommControlTest, AnAdapterBackSoonIsTakenUpSilentlyOneAwayLongIsRepo
     EXPECT_TRUE(QTest::qWaitFor([&] { return backEvents > before + 3; }, 3000));
 
     ASSERT_TRUE(awayLost.wait(10000));
-    EXPECT_GE(gap.elapsed(), Win32CommControl::ReopenWindowMs - 500);
+    EXPECT_GE(gap.elapsed(), kReopenWindow.count() - 500);
     EXPECT_GT(awayEvents, 0);
     EXPECT_FALSE(away.portOpen());
     QTest::qWait(600);

@@ -14,7 +14,8 @@ namespace pelmora::test {
 class FakeCommControl : public BufferedCommControl
 {
 public:
-    explicit FakeCommControl(QObject* parent = nullptr) : BufferedCommControl(parent)
+    explicit FakeCommControl(QObject* parent = nullptr, ReopenTiming reopen = {})
+        : BufferedCommControl(parent, reopen)
     {
         // Set up as the program sets a meter's port: one frame per event, zero bytes dropped.
         setInputLen(14);

@@ -14,14 +14,18 @@ void ScriptedDialogs::answerMessages(std::initializer_list<MessageResult> answer
     messages_.insert(messages_.end(), answers.begin(), answers.end());
 }
 
-QString ScriptedDialogs::inputBox(const QString& prompt, const QString& title,
-                                  const QString& defaultText)
+void ScriptedDialogs::show(const ShownBox& box)
 {
-    ShownBox box{ShownBox::Kind::Input, prompt, title, MessageIcon::None, MessageButtons::Ok,
-                 MessageResult::Ok, defaultText};
     shown_.push_back(box);
     if (hook_)
         hook_(box);
+}
+
+QString ScriptedDialogs::inputBox(const QString& prompt, const QString& title,
+                                  const QString& defaultText)
+{
+    show({ShownBox::Kind::Input, prompt, title, MessageIcon::None, MessageButtons::Ok,
+          MessageResult::Ok, defaultText});
     if (inputs_.empty())
         throw std::logic_error("ScriptedDialogs: an input box was shown with no answer scripted");
     const std::optional<QString> answer = inputs_.front();
@@ -33,15 +37,20 @@ MessageResult ScriptedDialogs::messageBox(const QString& text, const QString& ti
                                           MessageIcon icon, MessageButtons buttons,
                                           MessageResult defaultButton)
 {
-    ShownBox box{ShownBox::Kind::Message, text, title, icon, buttons, defaultButton, {}};
-    shown_.push_back(box);
-    if (hook_)
-        hook_(box);
+    show({ShownBox::Kind::Message, text, title, icon, buttons, defaultButton, {}});
     if (messages_.empty())
         return defaultButton;
     const MessageResult answer = messages_.front();
     messages_.pop_front();
     return answer;
+}
+
+QString EnterPresser::inputBox(const QString& prompt, const QString& title,
+                               const QString& defaultText)
+{
+    show({ShownBox::Kind::Input, prompt, title, MessageIcon::None, MessageButtons::Ok,
+          MessageResult::Ok, defaultText});
+    return defaultText;
 }
 
 } // namespace pelmora::test

@@ -1,4 +1,5 @@
-// A Dialogs that answers from a script and records every box it was asked to show.
+// Dialogs that answer from a script, or as an operator pressing Enter on every box, and record
+// every box they were asked to show.
 #pragma once
 
 #include "platform/dialogs.h"
@@ -42,11 +43,24 @@ public:
     MessageResult messageBox(const QString& text, const QString& title, MessageIcon icon,
                              MessageButtons buttons, MessageResult defaultButton) override;
 
+protected:
+    // Records a box and runs the hook on it.
+    void show(const ShownBox& box);
+
 private:
     std::deque<std::optional<QString>> inputs_;
     std::deque<MessageResult> messages_;
     std::vector<ShownBox> shown_;
     std::function<void(const ShownBox&)> hook_;
+};
+
+// Boxes answered as an operator who presses Enter: an input box gives the entry it offered, a
+// message box its default button (unless answers for message boxes are scripted).
+class EnterPresser : public ScriptedDialogs
+{
+public:
+    QString inputBox(const QString& prompt, const QString& title,
+                     const QString& defaultText) override;
 };
 
 } // namespace pelmora::test
