@@ -7,33 +7,33 @@ namespace pelmora {
 
 AuxiliaryWindows::AuxiliaryWindows(MeasureWindow& main, RunRecord& record, QObject* parent)
     : QObject(parent), main_(main), record_(record),
-      frmSecond_([this] { return createSecond(); }), frmYmax_([this] { return createYmax(); })
+      perSecond_([this] { return createSecond(); }), axisDialog_([this] { return createYmax(); })
 {
-    connect(&main_, &MeasureWindow::perSecondClicked, this, [this] { frmSecond_.show(); });
-    connect(&main_, &MeasureWindow::axisMaxClicked, this, [this] { frmYmax_.show(); });
+    connect(&main_, &MeasureWindow::perSecondClicked, this, [this] { perSecond_.show(); });
+    connect(&main_, &MeasureWindow::axisMaxClicked, this, [this] { axisDialog_.show(); });
 }
 
 AuxiliaryWindows::~AuxiliaryWindows() = default;
 
 ResultHandler::SelectRow AuxiliaryWindows::rowSelection()
 {
-    return [this](int row) { frmSecond_.use().selectRow(row); };
+    return [this](int row) { perSecond_.use().selectRow(row); };
 }
 
-std::unique_ptr<SecondForm> AuxiliaryWindows::createSecond()
+std::unique_ptr<PerSecondWindow> AuxiliaryWindows::createSecond()
 {
-    auto form = std::make_unique<SecondForm>(&main_);
+    auto form = std::make_unique<PerSecondWindow>(&main_);
     form->follow(record_);
-    connect(form.get(), &SecondForm::closeClicked, this, [this] { frmSecond_.hide(); });
+    connect(form.get(), &PerSecondWindow::closeClicked, this, [this] { perSecond_.hide(); });
     centreOnScreen(*form);
     return form;
 }
 
-std::unique_ptr<YmaxForm> AuxiliaryWindows::createYmax()
+std::unique_ptr<AxisDialog> AuxiliaryWindows::createYmax()
 {
-    auto form = std::make_unique<YmaxForm>(&main_);
-    new YmaxHandler(
-        *form, record_, [this] { frmYmax_.hide(); }, [this] { frmYmax_.destroy(); });
+    auto form = std::make_unique<AxisDialog>(&main_);
+    new AxisDialogHandler(
+        *form, record_, [this] { axisDialog_.hide(); }, [this] { axisDialog_.destroy(); });
     centreOnScreen(*form);
     return form;
 }

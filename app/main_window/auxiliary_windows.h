@@ -5,9 +5,9 @@
 #pragma once
 
 #include "measurement/result_handler.h"
-#include "measurement/second_form.h"
-#include "measurement/ymax_form.h"
-#include "measurement/ymax_handler.h"
+#include "measurement/per_second_window.h"
+#include "measurement/axis_dialog.h"
+#include "measurement/axis_dialog_handler.h"
 #include "platform/secondary_window.h"
 
 #include <QObject>
@@ -27,21 +27,21 @@ public:
     AuxiliaryWindows(MeasureWindow& main, RunRecord& record, QObject* parent = nullptr);
     ~AuxiliaryWindows() override;
 
-    SecondaryWindow<SecondForm>& frmSecond() { return frmSecond_; }
-    SecondaryWindow<YmaxForm>& frmYmax() { return frmYmax_; }
+    SecondaryWindow<PerSecondWindow>& perSecondWindow() { return perSecond_; }
+    SecondaryWindow<AxisDialog>& axisDialog() { return axisDialog_; }
 
     // The result window's save leaves the last row written selected in frmSecond's lists;
     // each use creates the window if needed.
     ResultHandler::SelectRow rowSelection();
 
 private:
-    std::unique_ptr<SecondForm> createSecond();
-    std::unique_ptr<YmaxForm> createYmax();
+    std::unique_ptr<PerSecondWindow> createSecond();
+    std::unique_ptr<AxisDialog> createYmax();
 
     MeasureWindow& main_;
     RunRecord& record_;
-    SecondaryWindow<SecondForm> frmSecond_;
-    SecondaryWindow<YmaxForm> frmYmax_;
+    SecondaryWindow<PerSecondWindow> perSecond_;
+    SecondaryWindow<AxisDialog> axisDialog_;
 };
 
 } // namespace pelmora

@@ -104,8 +104,8 @@ public:
     Graph& graph(GraphId id) { return *c_.graphs_[indexOf(id)]; }
     const RunRecord& record() { return c_.record_; }
     TimedRun& timedRun() { return *c_.timedRun_; }
-    SecondaryWindow<SecondForm>& perSecondWindow() { return c_.auxiliary_->frmSecond(); }
-    SecondaryWindow<YmaxForm>& axisDialog() { return c_.auxiliary_->frmYmax(); }
+    SecondaryWindow<PerSecondWindow>& perSecondWindow() { return c_.auxiliary_->perSecondWindow(); }
+    SecondaryWindow<AxisDialog>& axisDialog() { return c_.auxiliary_->axisDialog(); }
     LiveReception& live() { return *c_.live_; }
 
     // The buttons that start the program's work, as the operator presses them.

@@ -13,10 +13,10 @@ namespace pelmora {
 MeasureLiveDisplay::MeasureLiveDisplay(MeasureWindow& window, AuxiliaryWindows& windows,
                                        std::function<void()> captionsShown)
     : tabs_(window.graphPanel().tabs), power_(window.powerBox()), energy_(window.energyBox()),
-      windows_(windows), captionsShown_(std::move(captionsShown)), meters_{{{window.readout(Meter::One), &YmaxForm::lblGraph1Name,
-                                   &YmaxForm::lblGraph1Unit},
-                                  {window.readout(Meter::Two), &YmaxForm::lblGraph2Name,
-                                   &YmaxForm::lblGraph2Unit}}}
+      windows_(windows), captionsShown_(std::move(captionsShown)), meters_{{{window.readout(Meter::One), &AxisDialog::meter1Name,
+                                   &AxisDialog::meter1Unit},
+                                  {window.readout(Meter::Two), &AxisDialog::meter2Name,
+                                   &AxisDialog::meter2Unit}}}
 {}
 
 void MeasureLiveDisplay::showValue(Meter meter, const QString& text)
@@ -36,7 +36,7 @@ void MeasureLiveDisplay::showCaptions(Meter meter, const FunctionCaptions& capti
     }
     c.readout.graphYLabel.setText(captions.axisLabel);
     c.readout.graph3Label.setText(captions.axisLabel);
-    YmaxForm& ymax = windows_.frmYmax().use();
+    AxisDialog& ymax = windows_.axisDialog().use();
     (ymax.*c.ymaxName)().setText(captions.name);
     (ymax.*c.ymaxUnit)().setText(captions.unit);
     if (captionsShown_)

@@ -14,7 +14,7 @@
 namespace pelmora {
 
 class AuxiliaryWindows;
-class YmaxForm;
+class AxisDialog;
 
 class MeasureLiveDisplay : public LiveDisplay
 {
@@ -41,8 +41,8 @@ private:
     struct MeterControls
     {
         MeterReadout readout;
-        QLabel& (YmaxForm::*ymaxName)() const;
-        QLabel& (YmaxForm::*ymaxUnit)() const;
+        QLabel& (AxisDialog::*ymaxName)() const;
+        QLabel& (AxisDialog::*ymaxUnit)() const;
         QString tabShown{};     // the tab caption last written
         QString loggedReason{}; // the reason of dropped frames last logged
         QString droppedTip{};   // the value's hint about dropped frames, kept through a silence

@@ -35,7 +35,7 @@ TimedRun::TimedRun(RunRecord& record, const Controls& controls, InputSource inpu
                    Dialogs& dialogs, QWidget* resultParent)
     : record_(record), controls_(controls), input_(std::move(input)), dialogs_(dialogs),
       resultParent_(resultParent), resultWindow_([this] {
-          return std::unique_ptr<ResultForm>(
+          return std::unique_ptr<ResultWindow>(
               ResultHandler::createWindow(record_, dialogs_, resultParent_, resultOptions_));
       }),
       keeper_(record_, RecoveryFile::defaultPath())
@@ -58,7 +58,7 @@ void TimedRun::start()
     // The per-second window, the result window and the copy on disk follow the record.
     attempt([&] { record_.clear(); });
     attempt([&] {
-        ResultForm& result = resultWindow_.use();
+        ResultWindow& result = resultWindow_.use();
         if (result.isVisible())
             result.hide();
     });
@@ -125,7 +125,7 @@ void TimedRun::finish()
     controls_.lblMsg.setText(tr("終　了"));
 
     // The result window shows the results as the record finishes.
-    ResultForm& result = resultWindow_.use();
+    ResultWindow& result = resultWindow_.use();
     record_.finish();
     result.present();
     keeper_.resultsShown();

@@ -4,7 +4,7 @@
 // per-second window, the result window, its files and the copy kept on disk follow it.
 #pragma once
 
-#include "measurement/result_form.h"
+#include "measurement/result_window.h"
 #include "measurement/result_handler.h"
 #include "measurement/run_keeper.h"
 #include "measurement/run_record.h"
@@ -75,7 +75,7 @@ public:
     const RunRecord& record() const { return record_; }
     // The measuring time as last typed, accepted or not: the default of the next prompt.
     const QString& lastEntry() const { return lastEntry_; }
-    SecondaryWindow<ResultForm>& resultWindow() { return resultWindow_; }
+    SecondaryWindow<ResultWindow>& resultWindow() { return resultWindow_; }
 
 private:
     void finish();
@@ -89,7 +89,7 @@ private:
     QWidget* resultParent_;
     ResultHandler::Options resultOptions_;
     QString lastEntry_;
-    SecondaryWindow<ResultForm> resultWindow_;
+    SecondaryWindow<ResultWindow> resultWindow_;
     RunKeeper keeper_;
 };
 

@@ -1,7 +1,7 @@
 #include "measurement/result_handler.h"
 
 #include "measurement/result_csv.h"
-#include "measurement/result_form.h"
+#include "measurement/result_window.h"
 #include "measurement/result_picture.h"
 #include "measurement/run_record.h"
 #include "platform/dialogs.h"
@@ -12,26 +12,26 @@
 
 namespace pelmora {
 
-ResultHandler::ResultHandler(ResultForm& form, const RunRecord& record, Dialogs& dialogs,
+ResultHandler::ResultHandler(ResultWindow& form, const RunRecord& record, Dialogs& dialogs,
                              Options options)
     : QObject(&form), form_(&form), record_(record), dialogs_(dialogs),
       folder_(options.folder ? std::move(options.folder) : FolderLookup(&desktopFolder)),
       clock_(options.clock ? std::move(options.clock) : Clock(&QDateTime::currentDateTime)),
       selectRow_(std::move(options.selectRow))
 {
-    connect(&form, &ResultForm::closeClicked, this, &ResultHandler::close);
-    connect(&form, &ResultForm::saveClicked, this, &ResultHandler::save);
-    connect(&form, &ResultForm::savePictureClicked, this, &ResultHandler::savePicture);
-    connect(&form, &ResultForm::copyPictureClicked, this, &ResultHandler::copyPicture);
+    connect(&form, &ResultWindow::closeClicked, this, &ResultHandler::close);
+    connect(&form, &ResultWindow::saveClicked, this, &ResultHandler::save);
+    connect(&form, &ResultWindow::savePictureClicked, this, &ResultHandler::savePicture);
+    connect(&form, &ResultWindow::copyPictureClicked, this, &ResultHandler::copyPicture);
     connect(&record, &RunRecord::cleared, this, &ResultHandler::showResults);
     connect(&record, &RunRecord::finished, this, &ResultHandler::showResults);
     showResults();
 }
 
-ResultForm* ResultHandler::createWindow(const RunRecord& record, Dialogs& dialogs, QWidget* parent,
+ResultWindow* ResultHandler::createWindow(const RunRecord& record, Dialogs& dialogs, QWidget* parent,
                                         Options options)
 {
-    auto* form = new ResultForm(parent);
+    auto* form = new ResultWindow(parent);
     new ResultHandler(*form, record, dialogs, std::move(options));
     return form;
 }

@@ -13,7 +13,7 @@
 namespace pelmora {
 
 class Dialogs;
-class ResultForm;
+class ResultWindow;
 class RunRecord;
 
 class ResultHandler : public QObject
@@ -37,11 +37,11 @@ public:
 
     // Becomes a child of the form and lives as long as it; shows the record's results when
     // it has them. record and dialogs must outlive it.
-    ResultHandler(ResultForm& form, const RunRecord& record, Dialogs& dialogs,
+    ResultHandler(ResultWindow& form, const RunRecord& record, Dialogs& dialogs,
                   Options options = {});
 
     // A new result window wired to its handler, hidden; discarded when closed.
-    static ResultForm* createWindow(const RunRecord& record, Dialogs& dialogs,
+    static ResultWindow* createWindow(const RunRecord& record, Dialogs& dialogs,
                                     QWidget* parent = nullptr, Options options = {});
 
     void close(); // cmdCheck
@@ -55,7 +55,7 @@ public:
 private:
     void showResults();
 
-    QPointer<ResultForm> form_;
+    QPointer<ResultWindow> form_;
     const RunRecord& record_;
     Dialogs& dialogs_;
     FolderLookup folder_;

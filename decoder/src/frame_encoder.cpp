@@ -207,8 +207,8 @@ std::optional<EncodedReading> encodeReading(MeterRange range, double value)
     const UnitInfo& info = infoOf(range.unit);
 
     const double scaled = std::abs(value) * std::pow(10.0, range.decimals - info.exponent);
-    const bool overRange = !(scaled < MaxCount + 0.5);
-    const long long counts = overRange ? OverloadCount : std::llround(scaled);
+    const bool overRange = !(scaled < kMaxCount + 0.5);
+    const long long counts = overRange ? kOverloadCount : std::llround(scaled);
     // Unsigned functions drop the sign when decoding, so they never show one; a reading that
     // rounds to zero shows no minus sign either.
     const bool negative = info.isSigned && value < 0 && counts != 0;

@@ -88,7 +88,7 @@ TEST(FrameEncoder, OverRangeShowsTheLDisplayAndReadsAsOverload)
                 const ReadBack back = readBack(encoded->frame);
                 EXPECT_EQ(back.function, functionCodeOf(unit));
                 EXPECT_EQ(back.value, encoded->shownValue);
-                const double overload = OverloadCount * step;
+                const double overload = kOverloadCount * step;
                 const bool negative = isSigned(unit) && value < 0;
                 EXPECT_NEAR(encoded->shownValue, negative ? -overload : overload, step * 1e-6);
             }

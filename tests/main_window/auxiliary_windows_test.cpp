@@ -57,25 +57,25 @@ TEST_F(AuxiliaryWindowsLive, TheFirstReadingCreatesTheAxisDialogHidden)
     reading(1, "DCV", 12, "12");
     EXPECT_FALSE(internals(*controller).perSecondWindow().exists());
     ASSERT_TRUE(internals(*controller).axisDialog().exists());
-    SecondForm& second = internals(*controller).perSecondWindow().use();
-    YmaxForm& ymax = *internals(*controller).axisDialog().existing();
+    PerSecondWindow& second = internals(*controller).perSecondWindow().use();
+    AxisDialog& ymax = *internals(*controller).axisDialog().existing();
     EXPECT_FALSE(second.isVisible());
     EXPECT_FALSE(ymax.isVisible());
-    EXPECT_EQ(second.txtData1Name().text(), Volts + " [V]");
-    EXPECT_EQ(second.txtData2Name().text(), "No Data");
-    EXPECT_EQ(second.Text3().text(), "電\u3000力 [W]");
-    EXPECT_EQ(ymax.lblGraph1Name().text(), Volts);
-    EXPECT_EQ(ymax.lblGraph1Unit().text(), "V");
-    EXPECT_EQ(ymax.lblGraph2Name().text(), "No Data");
+    EXPECT_EQ(second.meter1ColumnName().text(), Volts + " [V]");
+    EXPECT_EQ(second.meter2ColumnName().text(), "No Data");
+    EXPECT_EQ(second.powerColumnName().text(), "電\u3000力 [W]");
+    EXPECT_EQ(ymax.meter1Name().text(), Volts);
+    EXPECT_EQ(ymax.meter1Unit().text(), "V");
+    EXPECT_EQ(ymax.meter2Name().text(), "No Data");
     // Its load handling ran at that moment: the choices, preset from the Y-max boxes.
-    for (QComboBox* combo : {&ymax.cboYmax1(), &ymax.cboYmax2(), &ymax.cboYmax()}) {
+    for (QComboBox* combo : {&ymax.meter1Maximum(), &ymax.meter2Maximum(), &ymax.powerMaximum()}) {
         ASSERT_EQ(combo->count(), 1000);
         EXPECT_EQ(combo->itemText(0), "1000");
         EXPECT_EQ(combo->itemText(999), "1");
     }
-    EXPECT_EQ(ymax.cboYmax1().currentText(), "100");
-    EXPECT_EQ(ymax.cboYmax2().currentText(), "100");
-    EXPECT_EQ(ymax.cboYmax().currentText(), "600");
+    EXPECT_EQ(ymax.meter1Maximum().currentText(), "100");
+    EXPECT_EQ(ymax.meter2Maximum().currentText(), "100");
+    EXPECT_EQ(ymax.powerMaximum().currentText(), "600");
 
     // The buttons show the very windows made before.
     ui().cmdPower_Second->click();
@@ -84,31 +84,31 @@ TEST_F(AuxiliaryWindowsLive, TheFirstReadingCreatesTheAxisDialogHidden)
     EXPECT_EQ(internals(*controller).axisDialog().existing(), &ymax);
     EXPECT_TRUE(second.isVisible());
     EXPECT_TRUE(ymax.isVisible());
-    EXPECT_EQ(ymax.cboYmax1().currentText(), "100");
+    EXPECT_EQ(ymax.meter1Maximum().currentText(), "100");
 
-    second.cmdClose().click();
+    second.closeButton().click();
     EXPECT_FALSE(second.isVisible());
     EXPECT_EQ(internals(*controller).perSecondWindow().existing(), &second);
-    EXPECT_EQ(second.txtData1Name().text(), Volts + " [V]");
+    EXPECT_EQ(second.meter1ColumnName().text(), Volts + " [V]");
 }
 
 TEST_F(AuxiliaryWindowsLive, OkCopiesTheChoicesIntoTheAxisBoxesInOrderAndHides)
 {
     ui().cmdYchange->click();
-    YmaxForm& ymax = internals(*controller).axisDialog().use();
+    AxisDialog& ymax = internals(*controller).axisDialog().use();
     ASSERT_TRUE(ymax.isVisible());
     EXPECT_EQ(axisBoxes(), QStringList({"100", "100", "600", "100", "10"}));
 
-    type(ymax.cboYmax1(), "2.5"); // not one of the choices
-    ymax.cboYmax2().setCurrentIndex(ymax.cboYmax2().findText("50"));
-    type(ymax.cboYmax(), "20");
+    type(ymax.meter1Maximum(), "2.5"); // not one of the choices
+    ymax.meter2Maximum().setCurrentIndex(ymax.meter2Maximum().findText("50"));
+    type(ymax.powerMaximum(), "20");
     QStringList written;
     for (QLineEdit* box :
          {ui().txtYmax1, ui().txtYmax2, ui().txtYmax, ui().txtXmax3, ui().txtYmax3})
         QObject::connect(box, &QLineEdit::textChanged,
                          [&written, box] { written.append(box->objectName()); });
 
-    ymax.cmdOK().click();
+    ymax.okButton().click();
     EXPECT_EQ(written, QStringList({"txtYmax1", "txtYmax2", "txtYmax", "txtXmax3", "txtYmax3"}));
     EXPECT_EQ(axisBoxes(), QStringList({"2.5", "50", "20", "2.5", "50"}));
     EXPECT_DOUBLE_EQ(internals(*controller).graph(GraphId::Meter1OverTime).axes().yMaximum, 2.5);
@@ -119,27 +119,27 @@ TEST_F(AuxiliaryWindowsLive, OkCopiesTheChoicesIntoTheAxisBoxesInOrderAndHides)
     // Kept, not made anew: it shows what was confirmed.
     ui().cmdYchange->click();
     EXPECT_EQ(internals(*controller).axisDialog().existing(), &ymax);
-    EXPECT_EQ(ymax.cboYmax1().currentText(), "2.5");
-    EXPECT_EQ(ymax.cboYmax1().count(), 1000);
+    EXPECT_EQ(ymax.meter1Maximum().currentText(), "2.5");
+    EXPECT_EQ(ymax.meter1Maximum().count(), 1000);
 
     // Confirming again unchanged writes nothing new, so no graph is redrawn.
     written.clear();
-    ymax.cmdOK().click();
+    ymax.okButton().click();
     EXPECT_EQ(written, QStringList());
 }
 
 TEST_F(AuxiliaryWindowsLive, CancelAndTheCloseBoxDiscardTheDialogAndWhatWasTyped)
 {
-    const std::function<void(YmaxForm&)> ways[] = {
-        [](YmaxForm& form) { form.cmdCancel().click(); },
-        [](YmaxForm& form) { form.close(); },
+    const std::function<void(AxisDialog&)> ways[] = {
+        [](AxisDialog& form) { form.cancelButton().click(); },
+        [](AxisDialog& form) { form.close(); },
     };
     for (const auto& leave : ways) {
         reading(1, "DCV", 12, "12");
         ui().cmdYchange->click();
-        QPointer<YmaxForm> ymax = &internals(*controller).axisDialog().use();
-        ASSERT_EQ(ymax->lblGraph1Name().text(), Volts);
-        type(ymax->cboYmax1(), "7");
+        QPointer<AxisDialog> ymax = &internals(*controller).axisDialog().use();
+        ASSERT_EQ(ymax->meter1Name().text(), Volts);
+        type(ymax->meter1Maximum(), "7");
 
         leave(*ymax);
         EXPECT_FALSE(internals(*controller).axisDialog().exists());
@@ -150,14 +150,14 @@ TEST_F(AuxiliaryWindowsLive, CancelAndTheCloseBoxDiscardTheDialogAndWhatWasTyped
 
         // A new dialog, filled anew from the boxes; the captions wait for the next reading.
         ui().cmdYchange->click();
-        YmaxForm& fresh = internals(*controller).axisDialog().use();
+        AxisDialog& fresh = internals(*controller).axisDialog().use();
         EXPECT_TRUE(fresh.isVisible());
-        EXPECT_EQ(fresh.cboYmax1().currentText(), "100");
-        EXPECT_EQ(fresh.cboYmax1().count(), 1000);
-        EXPECT_EQ(fresh.lblGraph1Name().text(), "No Data");
+        EXPECT_EQ(fresh.meter1Maximum().currentText(), "100");
+        EXPECT_EQ(fresh.meter1Maximum().count(), 1000);
+        EXPECT_EQ(fresh.meter1Name().text(), "No Data");
         reading(1, "DCV", 3, "3");
-        EXPECT_EQ(fresh.lblGraph1Name().text(), Volts);
-        fresh.cmdCancel().click();
+        EXPECT_EQ(fresh.meter1Name().text(), Volts);
+        fresh.cancelButton().click();
         deliverDeferredDeletes();
     }
 }
@@ -166,7 +166,7 @@ TEST_F(AuxiliaryWindowsLive, DestroyingThePerSecondWindowHidesItAndTheNextUseSta
 {
     reading(2, "DmA", 250, "250");
     ui().cmdPower_Second->click();
-    QPointer<SecondForm> second = &internals(*controller).perSecondWindow().use();
+    QPointer<PerSecondWindow> second = &internals(*controller).perSecondWindow().use();
     second->appendSample("1", "2", "3");
     ASSERT_TRUE(shown(second));
 
@@ -176,9 +176,9 @@ TEST_F(AuxiliaryWindowsLive, DestroyingThePerSecondWindowHidesItAndTheNextUseSta
     EXPECT_TRUE(second.isNull());
 
     // A new window names its columns after the record, as the old one did.
-    SecondForm& fresh = internals(*controller).perSecondWindow().use();
+    PerSecondWindow& fresh = internals(*controller).perSecondWindow().use();
     EXPECT_FALSE(shown(&fresh));
-    EXPECT_EQ(fresh.txtData2Name().text(), "電\u3000流 [mA]");
+    EXPECT_EQ(fresh.meter2ColumnName().text(), "電\u3000流 [mA]");
     EXPECT_TRUE(fresh.powerEntries().isEmpty());
 }
 

@@ -98,17 +98,17 @@ protected:
     QStringList captions(int meter)
     {
         const bool first = meter == 1;
-        SecondForm& second = internals(*controller).perSecondWindow().use();
-        YmaxForm& ymax = internals(*controller).axisDialog().use();
+        PerSecondWindow& second = internals(*controller).perSecondWindow().use();
+        AxisDialog& ymax = internals(*controller).axisDialog().use();
         return {
             (first ? ui().lblData1 : ui().lblData2)->text(),
             (first ? ui().lblUnit1 : ui().lblUnit2)->text(),
             ui().SSTab1->tabText(meter - 1),
             (first ? ui().lblGraph1YLabel : ui().lblGraph2YLabel)->text(),
             (first ? ui().lblGraph3XLabel : ui().lblGraph3YLabel)->text(),
-            (first ? second.txtData1Name() : second.txtData2Name()).text(),
-            (first ? ymax.lblGraph1Name() : ymax.lblGraph2Name()).text(),
-            (first ? ymax.lblGraph1Unit() : ymax.lblGraph2Unit()).text(),
+            (first ? second.meter1ColumnName() : second.meter2ColumnName()).text(),
+            (first ? ymax.meter1Name() : ymax.meter2Name()).text(),
+            (first ? ymax.meter1Unit() : ymax.meter2Unit()).text(),
         };
     }
 

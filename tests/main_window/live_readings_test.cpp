@@ -4,7 +4,7 @@
 #include "live_fixture.h"
 #include "measurement/result_csv.h"
 #include "measurement/result_picture.h"
-#include "measurement/second_form.h"
+#include "measurement/per_second_window.h"
 #include "serial/serial_comm_control.h"
 #include "text/number_text.h"
 
@@ -137,14 +137,14 @@ TEST_F(LiveReadings, ScreenFileAndPictureAgreeOnCaptionsAfterACodeOutsideTheTabl
     EXPECT_EQ(picture.graphs[1].tabName, ui().SSTab1->tabText(1));
     EXPECT_EQ(picture.graphs[0].yCaption, ui().lblGraph1YLabel->text());
     EXPECT_EQ(picture.graphs[3].xCaption, volts);
-    SecondForm& second = internals(*controller).perSecondWindow().use();
-    EXPECT_EQ(second.txtData1Name().text(), volts);
-    EXPECT_EQ(second.txtData2Name().text(), amps);
+    PerSecondWindow& second = internals(*controller).perSecondWindow().use();
+    EXPECT_EQ(second.meter1ColumnName().text(), volts);
+    EXPECT_EQ(second.meter2ColumnName().text(), amps);
 
     // Once the run is over, a meter turned to another function renames the screen, not the run.
     reading(2, "DCV", 1, "1");
     EXPECT_EQ(ui().SSTab1->tabText(1), Volts);
-    EXPECT_EQ(second.txtData2Name().text(), amps);
+    EXPECT_EQ(second.meter2ColumnName().text(), amps);
     EXPECT_EQ(resultCsvLines(QDate(2026, 12, 14), record).value(5).section(',', 3), amps);
 }
 

@@ -4,7 +4,7 @@
 #include "measurement/picture_box.h"
 #include "measurement/recovery_file.h"
 #include "measurement/result_picture.h"
-#include "measurement/result_form.h"
+#include "measurement/result_window.h"
 #include "quiet_controller.h"
 #include "recording_comm_control.h"
 #include "scripted_dialogs.h"
@@ -148,10 +148,10 @@ protected:
         return countdowns;
     }
 
-    ResultForm* result() { return internals(*controller).timedRun().resultWindow().existing(); }
-    ResultForm& form()
+    ResultWindow* result() { return internals(*controller).timedRun().resultWindow().existing(); }
+    ResultWindow& form()
     {
-        ResultForm* window = result();
+        ResultWindow* window = result();
         if (window == nullptr)
             throw std::logic_error("no result window");
         return *window;
@@ -178,7 +178,7 @@ TEST_F(TimedRunTest, StartClearsTheLastRunBeforeThePromptThenSetsTheAxesAndTheTi
 {
     // What a finished run leaves behind.
     ui().cmdPower_Second->click();
-    QListWidget& shownPowers = internals(*controller).perSecondWindow().use().lstPowerList();
+    QListWidget& shownPowers = internals(*controller).perSecondWindow().use().powerList();
     clickMeasure("2");
     setPower(5);
     tickToTheEnd();
@@ -350,7 +350,7 @@ TEST_F(TimedRunTest, PeakEnergyAndMeanFromTheSampledPowers)
 TEST_F(TimedRunTest, ListsHoldTheValuesOfEveryTickAsGeneralNumberText)
 {
     ui().cmdPower_Second->click();
-    const SecondForm& shown = internals(*controller).perSecondWindow().use();
+    const PerSecondWindow& shown = internals(*controller).perSecondWindow().use();
     clickMeasure("3");
     const struct
     {
@@ -558,7 +558,7 @@ TEST_F(TimedRunTest, ResultsOfRunsAreSavedWithEverySample)
         internals(*controller).state().reading(meter).name = QString::fromUtf8(name);
         internals(*controller).state().reading(meter).axisLabel = QString::fromUtf8(label);
     }
-    SecondForm& second = internals(*controller).perSecondWindow().use();
+    PerSecondWindow& second = internals(*controller).perSecondWindow().use();
     std::vector<int> selected;
 
     auto runAndSave = [&](const char* entry, int ticks) {
@@ -571,7 +571,7 @@ TEST_F(TimedRunTest, ResultsOfRunsAreSavedWithEverySample)
         EXPECT_TRUE(ended()) << entry;
         form().saveButton().click();
         for (const QListWidget* list :
-             {&second.lstPowerList(), &second.lstData1List(), &second.lstData2List()})
+             {&second.powerList(), &second.meter1List(), &second.meter2List()})
             EXPECT_EQ(list->currentRow(), ticks - 1) << "the last row written";
         discardClosedWindows();
         EXPECT_EQ(result(), nullptr) << "a save discards the window";

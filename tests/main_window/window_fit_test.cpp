@@ -4,8 +4,8 @@
 #include "main_window/measure_window.h"
 #include "measure_window_access.h"
 #include "measurement/picture_box.h"
-#include "measurement/result_form.h"
-#include "measurement/second_form.h"
+#include "measurement/result_window.h"
+#include "measurement/per_second_window.h"
 #include "platform/window_placement.h"
 
 #include <QLabel>
@@ -104,11 +104,11 @@ TEST(WindowFit, TheResultAndPerSecondWindowsFit)
 {
     for (const Screen& s : screens) {
         SCOPED_TRACE(s.what);
-        ResultForm result;
+        ResultWindow result;
         auto* check = result.findChild<QPushButton*>(QStringLiteral("cmdCheck"));
         ASSERT_NE(check, nullptr);
         expectFits(result, s.area, *check);
-        SecondForm second;
+        PerSecondWindow second;
         auto* close = second.findChild<QPushButton*>(QStringLiteral("cmdClose"));
         ASSERT_NE(close, nullptr);
         expectFits(second, s.area, *close);

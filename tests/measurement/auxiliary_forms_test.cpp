@@ -5,9 +5,9 @@
 #include "measurement/run_graphs.h"
 #include "measurement/run_record.h"
 #include "measurement/picture_box.h"
-#include "measurement/second_form.h"
-#include "measurement/ymax_form.h"
-#include "measurement/ymax_handler.h"
+#include "measurement/per_second_window.h"
+#include "measurement/axis_dialog.h"
+#include "measurement/axis_dialog_handler.h"
 
 #include <QComboBox>
 #include <QLabel>
@@ -51,32 +51,32 @@ bool yellow(const QWidget& window)
 
 TEST(PerSecondForm, StartsWithItsHeadersEmptyListsAndNoCloseBox)
 {
-    SecondForm form;
+    PerSecondWindow form;
     EXPECT_EQ(form.objectName(), "frmSecond");
     EXPECT_EQ(form.windowTitle(), "1秒毎の数値");
     EXPECT_TRUE(yellow(form));
     EXPECT_FALSE(form.windowFlags().testFlag(Qt::WindowCloseButtonHint));
     EXPECT_FALSE(form.windowFlags().testFlag(Qt::WindowMaximizeButtonHint));
     EXPECT_FALSE(form.windowFlags().testFlag(Qt::WindowMinimizeButtonHint));
-    EXPECT_EQ(form.txtData1Name().text(), "No Data");
-    EXPECT_EQ(form.txtData2Name().text(), "No Data");
-    EXPECT_EQ(form.Text3().text(), "電\u3000力 [W]");
-    for (const QLineEdit* header : {&form.txtData1Name(), &form.txtData2Name(), &form.Text3()}) {
+    EXPECT_EQ(form.meter1ColumnName().text(), "No Data");
+    EXPECT_EQ(form.meter2ColumnName().text(), "No Data");
+    EXPECT_EQ(form.powerColumnName().text(), "電\u3000力 [W]");
+    for (const QLineEdit* header : {&form.meter1ColumnName(), &form.meter2ColumnName(), &form.powerColumnName()}) {
         EXPECT_TRUE(header->isReadOnly());
         EXPECT_EQ(header->alignment(), Qt::AlignCenter);
         EXPECT_DOUBLE_EQ(header->font().pointSizeF(), 20.25);
     }
     for (const QListWidget* list :
-         {&form.lstData1List(), &form.lstData2List(), &form.lstPowerList()})
+         {&form.meter1List(), &form.meter2List(), &form.powerList()})
         EXPECT_DOUBLE_EQ(list->font().pointSizeF(), 14.25);
-    EXPECT_EQ(form.cmdClose().text(), "閉じる");
+    EXPECT_EQ(form.closeButton().text(), "閉じる");
     EXPECT_TRUE(form.powerEntries().isEmpty());
     expectAccessibleNames(form);
 }
 
 TEST(PerSecondForm, ListsKeepTheOrderOfTheSecondsAndSurviveAClose)
 {
-    SecondForm form;
+    PerSecondWindow form;
     form.appendSample("12", "250", "3");
     form.appendSample("9.5", "10", "0.095");
     form.appendSample("-1", "1", "-0.001");
@@ -86,7 +86,7 @@ TEST(PerSecondForm, ListsKeepTheOrderOfTheSecondsAndSurviveAClose)
 
     form.selectRow(2);
     for (const QListWidget* list :
-         {&form.lstData1List(), &form.lstData2List(), &form.lstPowerList()})
+         {&form.meter1List(), &form.meter2List(), &form.powerList()})
         EXPECT_EQ(list->currentRow(), 2);
 
     // A close asked for by the window system only hides it: the samples are still to be saved.
@@ -105,7 +105,7 @@ TEST(PerSecondForm, FollowsTheRunRecord)
 {
     RunRecord record;
     record.append({12, 250, 3});
-    SecondForm form;
+    PerSecondWindow form;
     form.appendSample("stale", "stale", "stale");
 
     // A window made during a run shows the samples so far, then every new one.
@@ -121,29 +121,29 @@ TEST(PerSecondForm, FollowsTheRunRecord)
                 form.powerEntries().isEmpty());
 
     // The columns are named as the run names its meters, and renamed with them.
-    EXPECT_EQ(form.txtData1Name().text(), "No Data");
+    EXPECT_EQ(form.meter1ColumnName().text(), "No Data");
     record.setCaptions({MeterCaptions{"電　圧", "電　圧 [V]"}, MeterCaptions{"電　流", "電　流 [mA]"}});
-    EXPECT_EQ(form.txtData1Name().text(), "電　圧 [V]");
-    EXPECT_EQ(form.txtData2Name().text(), "電　流 [mA]");
-    EXPECT_EQ(form.Text3().text(), "電　力 [W]");
+    EXPECT_EQ(form.meter1ColumnName().text(), "電　圧 [V]");
+    EXPECT_EQ(form.meter2ColumnName().text(), "電　流 [mA]");
+    EXPECT_EQ(form.powerColumnName().text(), "電　力 [W]");
 }
 
 TEST(AxisMaximumForm, HasItsCaptionsButtonsAndACloseBox)
 {
-    YmaxForm form;
+    AxisDialog form;
     EXPECT_EQ(form.objectName(), "frmYmax");
     EXPECT_EQ(form.windowTitle(), "最大値の設定");
     EXPECT_TRUE(yellow(form));
     EXPECT_TRUE(form.windowFlags().testFlag(Qt::WindowCloseButtonHint));
     EXPECT_FALSE(form.windowFlags().testFlag(Qt::WindowMaximizeButtonHint));
     EXPECT_FALSE(form.windowFlags().testFlag(Qt::WindowMinimizeButtonHint));
-    EXPECT_EQ(form.lblGraph1Name().text(), "No Data");
-    EXPECT_EQ(form.lblGraph2Name().text(), "No Data");
-    EXPECT_EQ(form.lblGraph1Unit().text(), "");
-    EXPECT_TRUE(form.lblGraph1Name().font().bold());
-    EXPECT_EQ(form.cmdOK().text(), "OK");
-    EXPECT_EQ(form.cmdCancel().text(), "キャンセル");
-    for (const QComboBox* combo : {&form.cboYmax1(), &form.cboYmax2(), &form.cboYmax()}) {
+    EXPECT_EQ(form.meter1Name().text(), "No Data");
+    EXPECT_EQ(form.meter2Name().text(), "No Data");
+    EXPECT_EQ(form.meter1Unit().text(), "");
+    EXPECT_TRUE(form.meter1Name().font().bold());
+    EXPECT_EQ(form.okButton().text(), "OK");
+    EXPECT_EQ(form.cancelButton().text(), "キャンセル");
+    for (const QComboBox* combo : {&form.meter1Maximum(), &form.meter2Maximum(), &form.powerMaximum()}) {
         EXPECT_TRUE(combo->isEditable());
         EXPECT_EQ(combo->count(), 0); // filled by its load handling
     }
@@ -173,26 +173,26 @@ TEST(AxisMaximumForm, LoadHandlingFillsTheChoicesAndPresetsThemFromTheRecord)
     const Case cases[] = {{"100", 900}, {"1000", 0}, {"1", 999}, {"2.5", -1}, {"", -1}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.box.toStdString());
-        YmaxForm form;
+        AxisDialog form;
         RunRecord record;
         record.setYMaximum(GraphId::Meter1OverTime, 0, c.box);
         record.setYMaximum(GraphId::Meter2OverTime, 50);
-        new YmaxHandler(form, record, {}, {});
+        new AxisDialogHandler(form, record, {}, {});
         QStringList expected;
         for (int i = 1000; i >= 1; --i)
             expected << QString::number(i);
-        for (QComboBox* combo : {&form.cboYmax1(), &form.cboYmax2(), &form.cboYmax()}) {
+        for (QComboBox* combo : {&form.meter1Maximum(), &form.meter2Maximum(), &form.powerMaximum()}) {
             QStringList choices;
             for (int i = 0; i < combo->count(); ++i)
                 choices << combo->itemText(i);
             EXPECT_EQ(choices, expected);
         }
-        EXPECT_EQ(form.cboYmax1().currentText(), c.box);
+        EXPECT_EQ(form.meter1Maximum().currentText(), c.box);
         if (c.row >= 0) {
-            EXPECT_EQ(form.cboYmax1().currentIndex(), c.row);
+            EXPECT_EQ(form.meter1Maximum().currentIndex(), c.row);
         }
-        EXPECT_EQ(form.cboYmax2().currentText(), "50");
-        EXPECT_EQ(form.cboYmax().currentText(), "600");
+        EXPECT_EQ(form.meter2Maximum().currentText(), "50");
+        EXPECT_EQ(form.powerMaximum().currentText(), "600");
     }
 }
 
@@ -218,12 +218,12 @@ TEST(AxisMaximumForm, OkRedrawsOnlyTheGraphsWhoseSettingChanged)
         return red;
     };
 
-    YmaxForm form;
-    new YmaxHandler(form, record, {}, {});
-    form.cboYmax1().setEditText("50");
+    AxisDialog form;
+    new AxisDialogHandler(form, record, {}, {});
+    form.meter1Maximum().setEditText("50");
     for (Graph* graph : graphs)
         graph->plot(1, 1);
-    form.cmdOK().click();
+    form.okButton().click();
     // Graph 1's Y maximum changed; graph 3 takes 50 and 100 in place of 100 and 10.
     EXPECT_EQ(plotted(), std::vector<bool>({false, true, true, false}));
     EXPECT_EQ(meter1.axes().yMaximum, 50);
@@ -232,12 +232,12 @@ TEST(AxisMaximumForm, OkRedrawsOnlyTheGraphsWhoseSettingChanged)
 
     for (Graph* graph : graphs)
         graph->plot(1, 1);
-    form.cmdOK().click();
+    form.okButton().click();
     EXPECT_EQ(plotted(), std::vector<bool>({true, true, true, true})) << "nothing changed";
 
     // Another text of the same number is another setting, as the box shows it.
-    form.cboYmax().setEditText("600.0");
-    form.cmdOK().click();
+    form.powerMaximum().setEditText("600.0");
+    form.okButton().click();
     EXPECT_EQ(plotted(), std::vector<bool>({true, true, false, true}));
     EXPECT_EQ(boxes[8].text(), "600.0");
 }

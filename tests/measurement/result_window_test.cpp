@@ -1,5 +1,5 @@
 #include "accessible_texts.h"
-#include "measurement/result_form.h"
+#include "measurement/result_window.h"
 #include "measurement/result_handler.h"
 #include "measurement/result_picture.h"
 #include "measurement/run_record.h"
@@ -31,15 +31,15 @@ void discardClosedWindows()
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
-ResultForm& alive(const QPointer<ResultForm>& form)
+ResultWindow& alive(const QPointer<ResultWindow>& form)
 {
-    ResultForm* window = form.data();
+    ResultWindow* window = form.data();
     if (!window)
         throw std::logic_error("the result window was discarded");
     return *window;
 }
 
-class ResultWindow : public ::testing::Test
+class ResultWindowTest : public ::testing::Test
 {
 protected:
     QTemporaryDir temp;
@@ -47,7 +47,7 @@ protected:
     RunRecord record;
     std::vector<int> selectedRows;
     ScriptedDialogs dialogs;
-    QPointer<ResultForm> form;
+    QPointer<ResultWindow> form;
 
     void SetUp() override
     {
@@ -60,7 +60,7 @@ protected:
         record.append({12.5, 1.2, 15.0f});
         record.append({12.4, 1.3, 16.12f});
         record.finish();
-        form = new ResultForm;
+        form = new ResultWindow;
         // The window shows the record's results as soon as it has a handler.
         new ResultHandler(alive(form), record, dialogs,
                           {[this] { return desktop; },
@@ -75,7 +75,7 @@ protected:
     }
 };
 
-TEST_F(ResultWindow, ShowsTheFourResultsWithTheirCaptionsAndColours)
+TEST_F(ResultWindowTest, ShowsTheFourResultsWithTheirCaptionsAndColours)
 {
     EXPECT_EQ(alive(form).objectName(), "frmResult");
     EXPECT_EQ(alive(form).windowTitle(), "測定結果");
@@ -130,7 +130,7 @@ TEST_F(ResultWindow, ShowsTheFourResultsWithTheirCaptionsAndColours)
     }
 }
 
-TEST_F(ResultWindow, OpensCentredWithAFixedBorderAndTheFocusOnClose)
+TEST_F(ResultWindowTest, OpensCentredWithAFixedBorderAndTheFocusOnClose)
 {
     alive(form).present();
     const Qt::WindowFlags flags = alive(form).windowFlags();
@@ -144,7 +144,7 @@ TEST_F(ResultWindow, OpensCentredWithAFixedBorderAndTheFocusOnClose)
     EXPECT_FALSE(alive(form).isModal());
 }
 
-TEST_F(ResultWindow, CloseDiscardsTheWindowAndWritesNothing)
+TEST_F(ResultWindowTest, CloseDiscardsTheWindowAndWritesNothing)
 {
     alive(form).present();
     alive(form).closeButton().click();
@@ -155,14 +155,14 @@ TEST_F(ResultWindow, CloseDiscardsTheWindowAndWritesNothing)
     EXPECT_TRUE(selectedRows.empty()) << "the lists are not touched";
 
     // The title bar's close box does the same.
-    form = new ResultForm;
+    form = new ResultWindow;
     alive(form).present();
     alive(form).close();
     discardClosedWindows();
     EXPECT_TRUE(form.isNull());
 }
 
-TEST_F(ResultWindow, SaveWritesTheFileSilentlyAndDiscardsTheWindow)
+TEST_F(ResultWindowTest, SaveWritesTheFileSilentlyAndDiscardsTheWindow)
 {
     alive(form).present();
     alive(form).saveButton().click();
@@ -182,7 +182,7 @@ TEST_F(ResultWindow, SaveWritesTheFileSilentlyAndDiscardsTheWindow)
     EXPECT_EQ(selectedRows, std::vector<int>{1}) << "the last row written stays selected";
 }
 
-TEST_F(ResultWindow, AFailedSaveSaysWhyAndKeepsTheResults)
+TEST_F(ResultWindowTest, AFailedSaveSaysWhyAndKeepsTheResults)
 {
     desktop = QDir(temp.path()).filePath("Desktop");
     alive(form).present();
@@ -206,7 +206,7 @@ TEST_F(ResultWindow, AFailedSaveSaysWhyAndKeepsTheResults)
     EXPECT_EQ(QDir(desktop).entryList(QDir::Files), QStringList({"Sample_20069211459.csv"}));
 }
 
-TEST_F(ResultWindow, PictureButtonsWriteBesideTheCsvNamesAndKeepTheWindow)
+TEST_F(ResultWindowTest, PictureButtonsWriteBesideTheCsvNamesAndKeepTheWindow)
 {
     alive(form).present();
     // The axes, points and results are the record's.
@@ -236,7 +236,7 @@ TEST_F(ResultWindow, PictureButtonsWriteBesideTheCsvNamesAndKeepTheWindow)
     EXPECT_TRUE(QFile::exists(QDir(desktop).filePath("Sample_20069211459.csv")));
 }
 
-TEST_F(ResultWindow, AFailedPictureSaveSaysWhy)
+TEST_F(ResultWindowTest, AFailedPictureSaveSaysWhy)
 {
     desktop = QDir(temp.path()).filePath("Desktop");
     alive(form).savePictureButton().click();
@@ -250,7 +250,7 @@ TEST(ResultWindowFactory, CreatesAWiredHiddenWindow)
 {
     RunRecord record;
     ScriptedDialogs dialogs;
-    QPointer<ResultForm> form = ResultHandler::createWindow(record, dialogs);
+    QPointer<ResultWindow> form = ResultHandler::createWindow(record, dialogs);
     ASSERT_FALSE(form.isNull());
     EXPECT_FALSE(alive(form).isVisible());
     EXPECT_NE(alive(form).findChild<ResultHandler*>(), nullptr);

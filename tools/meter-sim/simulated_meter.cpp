@@ -7,9 +7,9 @@
 namespace metersim {
 namespace {
 
-constexpr double Never = std::numeric_limits<double>::infinity();
+constexpr double kNever = std::numeric_limits<double>::infinity();
 // After a stall (a suspended process) the line restarts instead of catching up in a burst.
-constexpr double MaxLag = 0.5;
+constexpr double kMaxLag = 0.5;
 
 } // namespace
 
@@ -125,15 +125,15 @@ double SimulatedMeter::service(double now, std::ostream& log)
             logFault("replug", now);
     }
     if (!port_.plugged())
-        return replugAt_ >= 0 ? replugAt_ : Never;
+        return replugAt_ >= 0 ? replugAt_ : kNever;
 
     port_.drainInput();
     const double byteTime = setup_.byteSeconds();
     const double frameTime = std::max(
         setup_.intervalSeconds, byteTime * static_cast<double>(quorvel::DisplayFrame{}.size()));
-    if (nextFrameAt_ < now - MaxLag)
+    if (nextFrameAt_ < now - kMaxLag)
         nextFrameAt_ = now;
-    if (lineAt_ < now - MaxLag)
+    if (lineAt_ < now - kMaxLag)
         lineAt_ = now;
 
     std::vector<std::uint8_t> out;

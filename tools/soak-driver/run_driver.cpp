@@ -106,7 +106,7 @@ int main(int argc, char** argv)
         return failed("the picture could not be written", dialogs);
 
     internals(controller).pressMeasure();
-    pelmora::ResultForm* result = nullptr;
+    pelmora::ResultWindow* result = nullptr;
     const bool ended = QTest::qWaitFor(
         [&] {
             result = internals(controller).timedRun().resultWindow().existing();

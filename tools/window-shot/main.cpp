@@ -10,8 +10,8 @@
 #include "main_window/measure_controller.h"
 #include "main_window/measure_window.h"
 #include "main_window/title_window.h"
-#include "measurement/result_form.h"
-#include "measurement/second_form.h"
+#include "measurement/result_window.h"
+#include "measurement/per_second_window.h"
 #include "platform/qt_dialogs.h"
 #include "platform/window_placement.h"
 #include "serial/comm_control_factory.h"
@@ -71,8 +71,8 @@ bool saveFitted(const QDir& out, const QSize& physical)
                              .arg(physical.height())
                              .arg(qRound(scale * 100));
     pelmora::MeasureWindow main;
-    pelmora::ResultForm result;
-    pelmora::SecondForm second;
+    pelmora::ResultWindow result;
+    pelmora::PerSecondWindow second;
     bool ok = true;
     for (const auto& [window, name] : {std::pair<QWidget*, const char*>{&main, "main"},
                                        {&result, "result"},

@@ -48,8 +48,8 @@ struct MeterRange
 };
 
 // A 4000-count display: the largest count it shows, and what an over-range display reads as.
-inline constexpr int MaxCount = 3999;
-inline constexpr int OverloadCount = 4050;
+inline constexpr int kMaxCount = 3999;
+inline constexpr int kOverloadCount = 4050;
 
 std::span<const DisplayUnit> allDisplayUnits();
 std::string_view unitCodeOf(DisplayUnit unit);

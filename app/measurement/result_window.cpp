@@ -1,12 +1,12 @@
-#include "measurement/result_form.h"
+#include "measurement/result_window.h"
 
-#include "ui_result_form.h"
+#include "ui_result_window.h"
 
 #include <QScreen>
 
 namespace pelmora {
 
-ResultForm::ResultForm(QWidget* parent) : QWidget(parent), ui_(std::make_unique<Ui::ResultForm>())
+ResultWindow::ResultWindow(QWidget* parent) : QWidget(parent), ui_(std::make_unique<Ui::ResultWindow>())
 {
     ui_->setupUi(this);
     // A fixed single border: the close box stays, maximise and minimise do not exist.
@@ -14,21 +14,21 @@ ResultForm::ResultForm(QWidget* parent) : QWidget(parent), ui_(std::make_unique<
                    Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint |
                    Qt::MSWindowsFixedSizeDialogHint);
     setAttribute(Qt::WA_DeleteOnClose);
-    connect(ui_->cmdMakeFile, &QPushButton::clicked, this, &ResultForm::saveClicked);
-    connect(ui_->cmdCheck, &QPushButton::clicked, this, &ResultForm::closeClicked);
-    connect(ui_->cmdSavePicture, &QPushButton::clicked, this, &ResultForm::savePictureClicked);
-    connect(ui_->cmdCopyPicture, &QPushButton::clicked, this, &ResultForm::copyPictureClicked);
+    connect(ui_->cmdMakeFile, &QPushButton::clicked, this, &ResultWindow::saveClicked);
+    connect(ui_->cmdCheck, &QPushButton::clicked, this, &ResultWindow::closeClicked);
+    connect(ui_->cmdSavePicture, &QPushButton::clicked, this, &ResultWindow::savePictureClicked);
+    connect(ui_->cmdCopyPicture, &QPushButton::clicked, this, &ResultWindow::copyPictureClicked);
 }
 
-ResultForm::~ResultForm() = default;
+ResultWindow::~ResultWindow() = default;
 
-ResultTexts ResultForm::resultTexts() const
+ResultTexts ResultWindow::resultTexts() const
 {
     return {ui_->txtTime->text(), ui_->txtAverage->text(), ui_->txtPower_Max->text(),
             ui_->txtJule->text()};
 }
 
-void ResultForm::setResultTexts(const ResultTexts& texts)
+void ResultWindow::setResultTexts(const ResultTexts& texts)
 {
     ui_->txtTime->setText(texts.time);
     ui_->txtAverage->setText(texts.average);
@@ -36,7 +36,7 @@ void ResultForm::setResultTexts(const ResultTexts& texts)
     ui_->txtJule->setText(texts.energy);
 }
 
-void ResultForm::present()
+void ResultWindow::present()
 {
     show();
     raise();
@@ -44,27 +44,27 @@ void ResultForm::present()
     ui_->cmdCheck->setFocus();
 }
 
-QPushButton& ResultForm::saveButton() const
+QPushButton& ResultWindow::saveButton() const
 {
     return *ui_->cmdMakeFile;
 }
 
-QPushButton& ResultForm::closeButton() const
+QPushButton& ResultWindow::closeButton() const
 {
     return *ui_->cmdCheck;
 }
 
-QPushButton& ResultForm::savePictureButton() const
+QPushButton& ResultWindow::savePictureButton() const
 {
     return *ui_->cmdSavePicture;
 }
 
-QPushButton& ResultForm::copyPictureButton() const
+QPushButton& ResultWindow::copyPictureButton() const
 {
     return *ui_->cmdCopyPicture;
 }
 
-void ResultForm::showEvent(QShowEvent* event)
+void ResultWindow::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);
     if (placed_)

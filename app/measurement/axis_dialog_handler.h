@@ -13,9 +13,9 @@ class QString;
 namespace pelmora {
 
 class RunRecord;
-class YmaxForm;
+class AxisDialog;
 
-class YmaxHandler : public QObject
+class AxisDialogHandler : public QObject
 {
     Q_OBJECT
 
@@ -23,7 +23,7 @@ public:
     // Runs the load handling and wires the buttons. Becomes a child of the form and lives as
     // long as it; the record must outlive it. `hide` hides the dialog and keeps it; `destroy`
     // discards it (the next use builds a new one).
-    YmaxHandler(YmaxForm& form, RunRecord& record, std::function<void()> hide,
+    AxisDialogHandler(AxisDialog& form, RunRecord& record, std::function<void()> hide,
                 std::function<void()> destroy);
 
     // The choices "1000" down to "1".
@@ -33,7 +33,7 @@ public:
     void cancel();  // cmdCancel, close box
 
 private:
-    YmaxForm& form_;
+    AxisDialog& form_;
     RunRecord& record_;
     std::function<void()> hide_;
     std::function<void()> destroy_;

@@ -1,7 +1,7 @@
-#include "measurement/ymax_handler.h"
+#include "measurement/axis_dialog_handler.h"
 
 #include "measurement/run_record.h"
-#include "measurement/ymax_form.h"
+#include "measurement/axis_dialog.h"
 #include "text/number_text.h"
 
 #include <QComboBox>
@@ -38,24 +38,24 @@ void setYMaximum(RunRecord& record, GraphId graph, const QString& text)
 
 } // namespace
 
-YmaxHandler::YmaxHandler(YmaxForm& form, RunRecord& record, std::function<void()> hide,
+AxisDialogHandler::AxisDialogHandler(AxisDialog& form, RunRecord& record, std::function<void()> hide,
                          std::function<void()> destroy)
     : QObject(&form), form_(form), record_(record), hide_(std::move(hide)),
       destroy_(std::move(destroy))
 {
-    fillChoices(form_.cboYmax1());
-    fillChoices(form_.cboYmax2());
-    fillChoices(form_.cboYmax());
-    preset(form_.cboYmax1(), record_.axes(GraphId::Meter1OverTime).yText);
-    preset(form_.cboYmax2(), record_.axes(GraphId::Meter2OverTime).yText);
-    preset(form_.cboYmax(), record_.axes(GraphId::PowerOverTime).yText);
+    fillChoices(form_.meter1Maximum());
+    fillChoices(form_.meter2Maximum());
+    fillChoices(form_.powerMaximum());
+    preset(form_.meter1Maximum(), record_.axes(GraphId::Meter1OverTime).yText);
+    preset(form_.meter2Maximum(), record_.axes(GraphId::Meter2OverTime).yText);
+    preset(form_.powerMaximum(), record_.axes(GraphId::PowerOverTime).yText);
 
-    connect(&form_, &YmaxForm::okClicked, this, &YmaxHandler::confirm);
-    connect(&form_, &YmaxForm::cancelClicked, this, &YmaxHandler::cancel);
-    connect(&form_, &YmaxForm::closeBoxClicked, this, &YmaxHandler::cancel);
+    connect(&form_, &AxisDialog::okClicked, this, &AxisDialogHandler::confirm);
+    connect(&form_, &AxisDialog::cancelClicked, this, &AxisDialogHandler::cancel);
+    connect(&form_, &AxisDialog::closeBoxClicked, this, &AxisDialogHandler::cancel);
 }
 
-void YmaxHandler::fillChoices(QComboBox& combo)
+void AxisDialogHandler::fillChoices(QComboBox& combo)
 {
     QStringList choices;
     choices.reserve(kLargestChoice);
@@ -64,13 +64,13 @@ void YmaxHandler::fillChoices(QComboBox& combo)
     combo.addItems(choices);
 }
 
-void YmaxHandler::confirm()
+void AxisDialogHandler::confirm()
 {
-    const QString meter1 = form_.cboYmax1().currentText();
-    const QString meter2 = form_.cboYmax2().currentText();
+    const QString meter1 = form_.meter1Maximum().currentText();
+    const QString meter2 = form_.meter2Maximum().currentText();
     setYMaximum(record_, GraphId::Meter1OverTime, meter1);
     setYMaximum(record_, GraphId::Meter2OverTime, meter2);
-    setYMaximum(record_, GraphId::PowerOverTime, form_.cboYmax().currentText());
+    setYMaximum(record_, GraphId::PowerOverTime, form_.powerMaximum().currentText());
     // The characteristic's X is meter 1's range, its Y meter 2's.
     setXMaximum(record_, GraphId::Meter2OverMeter1, meter1);
     setYMaximum(record_, GraphId::Meter2OverMeter1, meter2);
@@ -78,7 +78,7 @@ void YmaxHandler::confirm()
         hide_();
 }
 
-void YmaxHandler::cancel()
+void AxisDialogHandler::cancel()
 {
     if (destroy_)
         destroy_();

@@ -11,19 +11,19 @@
 class QPushButton;
 
 namespace Ui {
-class ResultForm;
+class ResultWindow;
 }
 
 namespace pelmora {
 
-class ResultForm : public QWidget
+class ResultWindow : public QWidget
 {
     Q_OBJECT
 
 public:
     // Discarded when closed, by a button or the title bar; keep a QPointer to it.
-    explicit ResultForm(QWidget* parent = nullptr);
-    ~ResultForm() override;
+    explicit ResultWindow(QWidget* parent = nullptr);
+    ~ResultWindow() override;
 
     ResultTexts resultTexts() const;
     void setResultTexts(const ResultTexts& texts);
@@ -46,7 +46,7 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
-    std::unique_ptr<Ui::ResultForm> ui_;
+    std::unique_ptr<Ui::ResultWindow> ui_;
     bool placed_ = false;
 };
 

@@ -1,7 +1,7 @@
-#include "measurement/second_form.h"
+#include "measurement/per_second_window.h"
 
 #include "measurement/run_record.h"
-#include "ui_second_form.h"
+#include "ui_per_second_window.h"
 
 #include <QCloseEvent>
 
@@ -26,7 +26,7 @@ void setPointSize(QWidget& widget, double points)
 
 } // namespace
 
-SecondForm::SecondForm(QWidget* parent) : QWidget(parent), ui_(std::make_unique<Ui::SecondForm>())
+PerSecondWindow::PerSecondWindow(QWidget* parent) : QWidget(parent), ui_(std::make_unique<Ui::PerSecondWindow>())
 {
     ui_->setupUi(this);
     // A fixed dialog border without a close box, kept off the task bar.
@@ -37,63 +37,63 @@ SecondForm::SecondForm(QWidget* parent) : QWidget(parent), ui_(std::make_unique<
         setPointSize(*header, 20.25);
     for (QListWidget* list : {ui_->lstData1List, ui_->lstData2List, ui_->lstPowerList})
         setPointSize(*list, 14.25);
-    connect(ui_->cmdClose, &QPushButton::clicked, this, &SecondForm::closeClicked);
+    connect(ui_->cmdClose, &QPushButton::clicked, this, &PerSecondWindow::closeClicked);
     // The headers are only read: start on the button rather than in a box.
     ui_->cmdClose->setFocus();
 }
 
-SecondForm::~SecondForm() = default;
+PerSecondWindow::~PerSecondWindow() = default;
 
-QLineEdit& SecondForm::txtData1Name() const
+QLineEdit& PerSecondWindow::meter1ColumnName() const
 {
     return *ui_->txtData1Name;
 }
 
-QLineEdit& SecondForm::txtData2Name() const
+QLineEdit& PerSecondWindow::meter2ColumnName() const
 {
     return *ui_->txtData2Name;
 }
 
-QLineEdit& SecondForm::Text3() const
+QLineEdit& PerSecondWindow::powerColumnName() const
 {
     return *ui_->Text3;
 }
 
-QListWidget& SecondForm::lstData1List() const
+QListWidget& PerSecondWindow::meter1List() const
 {
     return *ui_->lstData1List;
 }
 
-QListWidget& SecondForm::lstData2List() const
+QListWidget& PerSecondWindow::meter2List() const
 {
     return *ui_->lstData2List;
 }
 
-QListWidget& SecondForm::lstPowerList() const
+QListWidget& PerSecondWindow::powerList() const
 {
     return *ui_->lstPowerList;
 }
 
-QPushButton& SecondForm::cmdClose() const
+QPushButton& PerSecondWindow::closeButton() const
 {
     return *ui_->cmdClose;
 }
 
-void SecondForm::clearLists()
+void PerSecondWindow::clearLists()
 {
     ui_->lstData1List->clear();
     ui_->lstData2List->clear();
     ui_->lstPowerList->clear();
 }
 
-void SecondForm::appendSample(const QString& data1, const QString& data2, const QString& power)
+void PerSecondWindow::appendSample(const QString& data1, const QString& data2, const QString& power)
 {
     ui_->lstData1List->addItem(data1);
     ui_->lstData2List->addItem(data2);
     ui_->lstPowerList->addItem(power);
 }
 
-void SecondForm::follow(const RunRecord& record)
+void PerSecondWindow::follow(const RunRecord& record)
 {
     auto showHeaders = [this, &record] {
         const ColumnHeaders headers = record.columnHeaders();
@@ -106,35 +106,35 @@ void SecondForm::follow(const RunRecord& record)
     clearLists();
     for (const RunSample& sample : record.samples())
         appendSample(sample.meter1Text, sample.meter2Text, sample.powerText);
-    connect(&record, &RunRecord::cleared, this, &SecondForm::clearLists);
+    connect(&record, &RunRecord::cleared, this, &PerSecondWindow::clearLists);
     connect(&record, &RunRecord::sampleAppended, this, [this, &record](int index) {
         const RunSample& sample = record.sample(index);
         appendSample(sample.meter1Text, sample.meter2Text, sample.powerText);
     });
 }
 
-QStringList SecondForm::powerEntries() const
+QStringList PerSecondWindow::powerEntries() const
 {
     return entriesOf(*ui_->lstPowerList);
 }
 
-QStringList SecondForm::data1Entries() const
+QStringList PerSecondWindow::data1Entries() const
 {
     return entriesOf(*ui_->lstData1List);
 }
 
-QStringList SecondForm::data2Entries() const
+QStringList PerSecondWindow::data2Entries() const
 {
     return entriesOf(*ui_->lstData2List);
 }
 
-void SecondForm::selectRow(int row)
+void PerSecondWindow::selectRow(int row)
 {
     for (QListWidget* list : {ui_->lstPowerList, ui_->lstData1List, ui_->lstData2List})
         list->setCurrentRow(row);
 }
 
-void SecondForm::closeEvent(QCloseEvent* event)
+void PerSecondWindow::closeEvent(QCloseEvent* event)
 {
     event->ignore();
     hide();

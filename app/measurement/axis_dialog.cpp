@@ -1,12 +1,12 @@
-#include "measurement/ymax_form.h"
+#include "measurement/axis_dialog.h"
 
-#include "ui_ymax_form.h"
+#include "ui_axis_dialog.h"
 
 #include <QCloseEvent>
 
 namespace pelmora {
 
-YmaxForm::YmaxForm(QWidget* parent) : QWidget(parent), ui_(std::make_unique<Ui::YmaxForm>())
+AxisDialog::AxisDialog(QWidget* parent) : QWidget(parent), ui_(std::make_unique<Ui::AxisDialog>())
 {
     ui_->setupUi(this);
     // A fixed dialog border with a close box, kept off the task bar.
@@ -18,58 +18,58 @@ YmaxForm::YmaxForm(QWidget* parent) : QWidget(parent), ui_(std::make_unique<Ui::
     // to the choices.
     for (QComboBox* combo : {ui_->cboYmax1, ui_->cboYmax2, ui_->cboYmax})
         combo->setCompleter(nullptr);
-    connect(ui_->cmdOK, &QPushButton::clicked, this, &YmaxForm::okClicked);
-    connect(ui_->cmdCancel, &QPushButton::clicked, this, &YmaxForm::cancelClicked);
+    connect(ui_->cmdOK, &QPushButton::clicked, this, &AxisDialog::okClicked);
+    connect(ui_->cmdCancel, &QPushButton::clicked, this, &AxisDialog::cancelClicked);
 }
 
-YmaxForm::~YmaxForm() = default;
+AxisDialog::~AxisDialog() = default;
 
-QComboBox& YmaxForm::cboYmax1() const
+QComboBox& AxisDialog::meter1Maximum() const
 {
     return *ui_->cboYmax1;
 }
 
-QComboBox& YmaxForm::cboYmax2() const
+QComboBox& AxisDialog::meter2Maximum() const
 {
     return *ui_->cboYmax2;
 }
 
-QComboBox& YmaxForm::cboYmax() const
+QComboBox& AxisDialog::powerMaximum() const
 {
     return *ui_->cboYmax;
 }
 
-QLabel& YmaxForm::lblGraph1Name() const
+QLabel& AxisDialog::meter1Name() const
 {
     return *ui_->lblGraph1Name;
 }
 
-QLabel& YmaxForm::lblGraph1Unit() const
+QLabel& AxisDialog::meter1Unit() const
 {
     return *ui_->lblGraph1Unit;
 }
 
-QLabel& YmaxForm::lblGraph2Name() const
+QLabel& AxisDialog::meter2Name() const
 {
     return *ui_->lblGraph2Name;
 }
 
-QLabel& YmaxForm::lblGraph2Unit() const
+QLabel& AxisDialog::meter2Unit() const
 {
     return *ui_->lblGraph2Unit;
 }
 
-QPushButton& YmaxForm::cmdOK() const
+QPushButton& AxisDialog::okButton() const
 {
     return *ui_->cmdOK;
 }
 
-QPushButton& YmaxForm::cmdCancel() const
+QPushButton& AxisDialog::cancelButton() const
 {
     return *ui_->cmdCancel;
 }
 
-void YmaxForm::closeEvent(QCloseEvent* event)
+void AxisDialog::closeEvent(QCloseEvent* event)
 {
     event->accept();
     emit closeBoxClicked();

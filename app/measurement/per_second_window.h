@@ -11,28 +11,28 @@ class QListWidget;
 class QPushButton;
 
 namespace Ui {
-class SecondForm;
+class PerSecondWindow;
 }
 
 namespace pelmora {
 
 class RunRecord;
 
-class SecondForm : public QWidget
+class PerSecondWindow : public QWidget
 {
     Q_OBJECT
 
 public:
-    explicit SecondForm(QWidget* parent = nullptr);
-    ~SecondForm() override;
+    explicit PerSecondWindow(QWidget* parent = nullptr);
+    ~PerSecondWindow() override;
 
-    QLineEdit& txtData1Name() const;
-    QLineEdit& txtData2Name() const;
-    QLineEdit& Text3() const;
-    QListWidget& lstData1List() const;
-    QListWidget& lstData2List() const;
-    QListWidget& lstPowerList() const;
-    QPushButton& cmdClose() const;
+    QLineEdit& meter1ColumnName() const;
+    QLineEdit& meter2ColumnName() const;
+    QLineEdit& powerColumnName() const;
+    QListWidget& meter1List() const;
+    QListWidget& meter2List() const;
+    QListWidget& powerList() const;
+    QPushButton& closeButton() const;
 
     // Shows the column names and samples of record and, from now on, every change of names
     // and every sample it appends; a new run empties the lists. The record must outlive the
@@ -60,7 +60,7 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
-    std::unique_ptr<Ui::SecondForm> ui_;
+    std::unique_ptr<Ui::PerSecondWindow> ui_;
 };
 
 } // namespace pelmora
