@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # A run cut short: the program, on two virtual meters, is killed (SIGKILL) in the middle of a
-# 20-second run; the next start must offer what was recorded (9 to 11 seconds) and, answered
-# Yes, save exactly those seconds with the values shown at each tick.
+# 20-second run; the next start must offer what was recorded (the ten ticks seen, and any the
+# program took before the kill landed) and, answered Yes, save exactly those seconds with the
+# values shown at each tick. The run timer ticks five times a second here; the Wine test keeps
+# the real second.
 #   crash_recovery_test.sh METER_SIM CRASH_DRIVER
 set -euo pipefail
 
@@ -37,7 +39,7 @@ for _ in $(seq 50); do
   sleep 0.1
 done
 
-"$driver" run 20 >"$work/run.out" 2>"$work/run.err" &
+"$driver" run 20 200 >"$work/run.out" 2>"$work/run.err" &
 run_pid=$!
 # Killed ten ticks into the run, as a power cut or the task manager would.
 for _ in $(seq 600); do
@@ -56,7 +58,9 @@ echo "ok: killed after $(grep -c '^tick' "$work/run.out") ticks"
 question=$(sed -n 's/^message: //p' "$work/start.out")
 seconds=$(sed -n 's/^前回の測定が途中で終了しました。記録された \([0-9]*\) 秒分のデータをデスクトップに保存しますか?$/\1/p' <<<"$question")
 [ -n "$seconds" ] || fail "the question was not asked as it should be: $question"
-{ [ "$seconds" -ge 9 ] && [ "$seconds" -le 11 ]; } || fail "offered $seconds seconds, not 9 to 11"
+printed=$(grep -c '^tick' "$work/run.out")
+{ [ "$seconds" -ge 10 ] && [ "$seconds" -le "$printed" ]; } ||
+  fail "offered $seconds seconds, not 10 to the $printed ticks shown"
 echo "ok: offered $seconds seconds"
 
 csv=$(sed -n 's/^csv: //p' "$work/start.out")

@@ -1,7 +1,9 @@
 // The real program headless on the meters of COM1 and COM2, for the test of a run cut short:
-//   pelmora-crash-driver run SECONDS
+//   pelmora-crash-driver run SECONDS [TICK_MS]
 //     opens the ports as a user would (1 and 2), waits for both values, starts a timed run of
-//     SECONDS and prints "tick N" after every tick, until it is killed or the run ends;
+//     SECONDS and prints "tick N" after every tick, until it is killed or the run ends; the run
+//     timer ticks every TICK_MS milliseconds (the program's 1000 by default), so that a test
+//     need not wait out real seconds;
 //   pelmora-crash-driver start DESKTOP
 //     starts the program as a user would, answering every question with its default button (a
 //     run left behind is saved into DESKTOP), prints each message as "message: TEXT" and every
@@ -22,7 +24,7 @@ namespace {
 
 int usage()
 {
-    std::fprintf(stderr, "usage: pelmora-crash-driver run SECONDS | start DESKTOP\n");
+    std::fprintf(stderr, "usage: pelmora-crash-driver run SECONDS [TICK_MS] | start DESKTOP\n");
     return 2;
 }
 
@@ -34,7 +36,7 @@ pelmora::MeasureController::Options quietOptions()
     return options;
 }
 
-int run(const QString& seconds)
+int run(const QString& seconds, int tickMs)
 {
     const pelmora::ComponentCheck component = pelmora::ensureComponentRegistered(
         pelmora::componentLibraryCandidates(QCoreApplication::applicationDirPath()));
@@ -68,6 +70,7 @@ int run(const QString& seconds)
         std::fflush(stdout);
     });
     QObject::connect(&record, &pelmora::RunRecord::finished, [] { QCoreApplication::exit(0); });
+    internals(controller).runTimer().setInterval(tickMs);
     internals(controller).pressMeasure();
     return QApplication::exec();
 }
@@ -97,12 +100,16 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     QApplication::setQuitOnLastWindowClosed(false);
     const pelmora::com::Apartment apartment;
-    if (argc != 3)
+    if (argc != 3 && argc != 4)
         return usage();
     const QString mode = QString::fromLocal8Bit(argv[1]);
     const QString argument = QString::fromLocal8Bit(argv[2]);
+    bool tickOk = true;
+    const int tickMs = argc == 4 ? QString::fromLocal8Bit(argv[3]).toInt(&tickOk) : 1000;
+    if (!tickOk || tickMs <= 0)
+        return usage();
     if (mode == QLatin1String("run"))
-        return run(argument);
+        return run(argument, tickMs);
     if (mode == QLatin1String("start"))
         return start(QDir(argument).absolutePath());
     return usage();
