@@ -4,6 +4,7 @@
 ;   FILES_NSH    generated: SetOutPath/File lines for every file of STAGE
 ;   REMOVE_NSH   generated: Delete/RMDir lines for the same files, deepest folders last
 ;   OUTFILE      the setup program to write
+;   SIGN_UNINSTALLER  optional: the command that signs a file in place, given its path last
 ; Installs under Program Files\Pelmora, registers quorvel.dll machine-wide, adds the Start-menu
 ; entry, the desktop shortcut and the entry in "Apps & features"; the uninstaller removes exactly
 ; what was installed and nothing the user made. /S installs and uninstalls silently.
@@ -22,6 +23,10 @@ RequestExecutionLevel admin
 !define PRODUCT "Pelmora"
 !define UNINSTALL_KEY "Software\Microsoft\Windows\CurrentVersion\Uninstall\Pelmora"
 !define UNINSTALLER "uninstall.exe"
+
+!ifdef SIGN_UNINSTALLER
+  !uninstfinalize '${SIGN_UNINSTALLER} "%1"' = 0
+!endif
 
 Name "${PRODUCT}"
 OutFile "${OUTFILE}"

@@ -46,8 +46,9 @@ PELMORA_WINDOWS_PACKAGES=(
   xvfb xauth
 )
 
-# Making the Windows setup program: NSIS, the icon tools, and Markdown for the guides' HTML.
-PELMORA_PACKAGE_TOOLS=(nsis librsvg2-bin icoutils python3-markdown)
+# Making the Windows setup program: NSIS, the icon tools, Markdown for the guides' HTML, and
+# osslsigncode to sign the files (openssl makes the signing test's certificate).
+PELMORA_PACKAGE_TOOLS=(nsis librsvg2-bin icoutils python3-markdown osslsigncode openssl)
 
 as_root() {
   if [ "$(id -u)" -eq 0 ]; then "$@"; else sudo "$@"; fi
