@@ -38,6 +38,8 @@ x86_64-w64-mingw32-gcc -shared -o "$dist/quorvel.dll" "$work/lib.c"
 x86_64-w64-mingw32-gcc -shared -o "$dist/Qt6Core.dll" "$work/lib.c"
 x86_64-w64-mingw32-gcc -shared -o "$dist/platforms/qwindows.dll" "$work/lib.c"
 
+# A literal dollar sign and quotes: the password must reach osslsigncode unchanged.
+# shellcheck disable=SC2016
 password='pass word "with" $quotes'
 cert=$work/cert.pem
 openssl req -x509 -newkey rsa:2048 -nodes -keyout "$work/key.pem" -out "$cert" -days 2 \
@@ -99,7 +101,7 @@ fi
 
 # Signed, with a certificate that has no password.
 out=$work/open
-if ! PELMORA_SIGN_PFX=$work/open.p12 PELMORA_SIGN_PASSWORD= package_run "$out"; then
+if ! PELMORA_SIGN_PFX=$work/open.p12 PELMORA_SIGN_PASSWORD='' package_run "$out"; then
   fail "signed build without a password failed"
   cat "$out.log"
 else
