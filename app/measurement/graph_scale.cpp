@@ -8,7 +8,7 @@ namespace pelmora {
 
 float toSingle(double value)
 {
-    constexpr double kLargest = std::numeric_limits<float>::max();
+    constexpr double kLargest = static_cast<double>(std::numeric_limits<float>::max());
     if (value > kLargest)
         return std::numeric_limits<float>::infinity();
     if (value < -kLargest)

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <gtest/gtest.h>
+#include <limits>
 #include <string>
 
 namespace quorvel {
@@ -128,7 +129,7 @@ TEST(FrameEncoder, RejectsRangesTheDecoderCannotReadAndNonFiniteValues)
     EXPECT_FALSE(encodeReading({DisplayUnit::Hz, 0}, 1));
     EXPECT_FALSE(encodeReading({DisplayUnit::DCuA, 3}, 1));
     EXPECT_FALSE(encodeReading({DisplayUnit::DCV, 3}, std::nan("")));
-    EXPECT_FALSE(encodeReading({DisplayUnit::DCV, 3}, INFINITY));
+    EXPECT_FALSE(encodeReading({DisplayUnit::DCV, 3}, std::numeric_limits<double>::infinity()));
 }
 
 TEST(FrameEncoder, AutoRangePicksTheFinestRangeThatShowsTheValue)
