@@ -4,6 +4,7 @@
 
 #include <QFileInfo>
 #include <QSet>
+#include <poll.h>
 
 namespace pelmora {
 namespace {
@@ -193,9 +194,26 @@ void SerialCommControl::onErrorOccurred(QSerialPort::SerialPortError error)
     // NoError follows every setter and pseudo-terminals refuse RTS: neither is a loss.
     if (error != QSerialPort::ReadError && error != QSerialPort::ResourceError)
         return;
+    if (!port_.isOpen())
+        return;
+    // QSerialPort reports a read that found nothing as a read error too: bytes announced and
+    // then flushed (as every open does) leave such a read behind while the device is well. A
+    // device that is gone hangs the line up, which the descriptor itself tells.
+    if (error == QSerialPort::ReadError && !hungUp()) {
+        port_.clearError();
+        return;
+    }
     // The port floods these errors while it stays open: close it on the first one.
-    if (port_.isOpen())
-        deviceLost();
+    deviceLost();
+}
+
+bool SerialCommControl::hungUp() const
+{
+    pollfd line{static_cast<int>(port_.handle()), POLLIN, 0};
+    if (line.fd < 0)
+        return true;
+    const int ready = ::poll(&line, 1, 0);
+    return ready < 0 || (line.revents & (POLLHUP | POLLERR | POLLNVAL)) != 0;
 }
 
 CommResult SerialCommControl::reopen()

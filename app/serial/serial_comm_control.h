@@ -31,6 +31,8 @@ private:
     bool applyLine(LinePart changed) override;
 
     void onErrorOccurred(QSerialPort::SerialPortError error);
+    // Whether the line was hung up under the open port: its device is gone.
+    bool hungUp() const;
     CommResult openDevice(int port, const std::string& entry);
     bool applySettings();
     void applyFlowControl();
