@@ -77,16 +77,6 @@ QByteArray axesLine(GraphId graph, const AxisMaxima& axes)
            ',' + encoded(axes.xText) + ',' + exact(axes.y) + ',' + encoded(axes.yText) + '\n';
 }
 
-QString text(double value)
-{
-    return QString::fromStdString(generalText(value));
-}
-
-QString textSingle(float value)
-{
-    return QString::fromStdString(generalTextSingle(value));
-}
-
 struct Parsed
 {
     std::unique_ptr<RunRecord> run = std::make_unique<RunRecord>();
@@ -149,13 +139,12 @@ bool replayTick(RunRecord& run, const QByteArray& line, bool exactValues)
         if (!values[f - 1])
             return false;
     }
-    const RunInput input{*values[1], *values[2], static_cast<float>(*values[0])};
-    if (exactValues && (fields[1] != textSingle(input.power).toLatin1() ||
-                        fields[2] != text(input.meter1).toLatin1() ||
-                        fields[3] != text(input.meter2).toLatin1()))
-        return false;
-    run.append(input);
-    return true;
+    run.append({*values[1], *values[2], static_cast<float>(*values[0])});
+    // The texts the record made of the values are the ones that were written.
+    const RunSample& sample = run.sample(run.tickCount() - 1);
+    return !exactValues || (fields[1] == sample.powerText.toLatin1() &&
+                            fields[2] == sample.meter1Text.toLatin1() &&
+                            fields[3] == sample.meter2Text.toLatin1());
 }
 
 Parsed parse(const QByteArray& bytes)
