@@ -1,5 +1,6 @@
 #include "main_window/timed_run.h"
 
+#include "measurement/save_folder.h"
 #include "platform/dialogs.h"
 #include "platform/interval_timer.h"
 #include "text/csv_file.h"
@@ -45,8 +46,9 @@ TimedRun::~TimedRun() = default;
 
 void TimedRun::offerUnfinishedRun()
 {
+    SaveFolder folder(resultOptions_.folder);
     pelmora::offerUnfinishedRun(
-        dialogs_, keeper_.path(), resultOptions_.folder ? resultOptions_.folder() : desktopFolder(),
+        dialogs_, keeper_.path(), folder,
         resultOptions_.clock ? resultOptions_.clock() : QDateTime::currentDateTime());
 }
 
