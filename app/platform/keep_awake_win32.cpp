@@ -1,7 +1,6 @@
 #include "platform/keep_awake.h"
 
 #include <QDebug>
-
 #include <windows.h>
 
 namespace pelmora {

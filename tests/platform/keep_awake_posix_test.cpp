@@ -125,10 +125,9 @@ public:
     {
         thread_.start();
         service_->moveToThread(&thread_);
-        registered_ =
-            connection_.registerObject(ScreenSaverKeepAwake::kPath, service_.get(),
-                                       QDBusConnection::ExportAllSlots) &&
-            connection_.registerService(ScreenSaverKeepAwake::kService);
+        registered_ = connection_.registerObject(ScreenSaverKeepAwake::kPath, service_.get(),
+                                                 QDBusConnection::ExportAllSlots) &&
+                      connection_.registerService(ScreenSaverKeepAwake::kService);
     }
     ~ScreenSaverOnBus()
     {
@@ -212,7 +211,8 @@ TEST(ScreenSaverKeepAwake, TheSessionBusScreenSaverHoldsWithItsCookieUntilReleas
     ASSERT_EQ(callsOnceThere(saver, 3).mid(2),
               QStringList({QStringLiteral("Inhibit Pelmora 測定中 -> 42")}));
     ASSERT_TRUE(QTest::qWaitFor(
-        [&] { return static_cast<ScreenSaverKeepAwake&>(*keepAwake).cookie().has_value(); }, 10000));
+        [&] { return static_cast<ScreenSaverKeepAwake&>(*keepAwake).cookie().has_value(); },
+        10000));
     keepAwake.reset();
     EXPECT_EQ(saver.calls().mid(3), QStringList({QStringLiteral("UnInhibit 42")}))
         << "given back before the end, without the event loop";
@@ -280,7 +280,8 @@ TEST(ScreenSaverKeepAwake, WithoutABusOrAScreenSaverRunsGoOnWithOneLineInTheLog)
                 keepAwake.release();
             }
             QTest::qWait(100);
-            ASSERT_EQ(CapturedMessages::lines().size(), 1) << CapturedMessages::lines().join(u'|').toStdString();
+            ASSERT_EQ(CapturedMessages::lines().size(), 1)
+                << CapturedMessages::lines().join(u'|').toStdString();
             const QString line = CapturedMessages::lines().front();
             EXPECT_TRUE(line.startsWith(QStringLiteral("the machine may sleep during a run:")))
                 << line.toStdString();
