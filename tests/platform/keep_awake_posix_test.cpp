@@ -4,10 +4,7 @@
 // in the log.
 #include "platform/keep_awake_posix.h"
 
-#include <QCoreApplication>
 #include <QDBusConnection>
-#include <QDBusConnectionInterface>
-#include <QDir>
 #include <QFile>
 #include <QMutex>
 #include <QMutexLocker>
@@ -15,8 +12,10 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QThread>
+#include <csignal>
 #include <gtest/gtest.h>
 #include <memory>
+#include <sys/prctl.h>
 
 namespace pelmora {
 namespace {
@@ -82,6 +81,8 @@ public:
                        .arg(dir_.path())
                        .toUtf8());
         file.close();
+        // A test that crashes takes its bus with it.
+        daemon_.setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGTERM); });
         daemon_.start(QStringLiteral("dbus-daemon"),
                       {QStringLiteral("--config-file=") + config, QStringLiteral("--nofork"),
                        QStringLiteral("--print-address")});
