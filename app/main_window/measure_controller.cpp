@@ -113,6 +113,7 @@ MeasureController::MeasureController(const CommFactory& makeComm, Dialogs& dialo
         return captions;
     };
     timedRun_->setCaptionSource(shownCaptions);
+    timedRun_->setKeepAwake(options_.keepAwake.get());
     connect(&window_, &MeasureWindow::measureClicked, timedRun_.get(), &TimedRun::start);
     connect(&runTimer_, &IntervalTimer::tick, timedRun_.get(), &TimedRun::tick);
 
@@ -183,6 +184,7 @@ void MeasureController::endAtOnce()
     if (ended_)
         return;
     ended_ = true;
+    timedRun_->programEnding();
     // The end cannot be refused: a port that fails to close is left to the system.
     for (const Meter meter : kBothMeters)
         if (port(meter).portOpen())

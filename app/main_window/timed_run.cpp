@@ -3,6 +3,7 @@
 #include "measurement/save_folder.h"
 #include "platform/dialogs.h"
 #include "platform/interval_timer.h"
+#include "platform/keep_awake.h"
 #include "text/csv_file.h"
 #include "text/number_text.h"
 
@@ -42,7 +43,31 @@ TimedRun::TimedRun(RunRecord& record, const Controls& controls, InputSource inpu
       keeper_(record_, RecoveryFile::defaultPath())
 {}
 
-TimedRun::~TimedRun() = default;
+TimedRun::~TimedRun()
+{
+    setAwake(false);
+}
+
+void TimedRun::setKeepAwake(KeepAwake* keepAwake)
+{
+    const bool awake = awake_;
+    setAwake(false);
+    keepAwake_ = keepAwake;
+    setAwake(awake);
+}
+
+void TimedRun::setAwake(bool awake)
+{
+    if (awake == awake_)
+        return;
+    awake_ = awake;
+    if (keepAwake_ == nullptr)
+        return;
+    if (awake)
+        keepAwake_->hold();
+    else
+        keepAwake_->release();
+}
 
 void TimedRun::offerUnfinishedRun()
 {
@@ -67,6 +92,7 @@ void TimedRun::start()
     attempt([&] { controls_.lblMsg.hide(); });
     // A run still going stops here, before the prompt.
     attempt([&] { controls_.runTimer.setEnabled(false); });
+    setAwake(false);
 
     // Every graph starts cleared, on a time axis of 0 to 1 until the time is known.
     for (const GraphId graph : {GraphId::PowerOverTime, GraphId::Meter1OverTime,
@@ -79,8 +105,9 @@ void TimedRun::start()
                                           "OKをクリックすると測定が始まります。(半角入力)"),
                                        tr("測定時間の入力"), lastEntry_);
     });
-    // Without an answer the earlier entry would start a run nobody confirmed.
-    if (!answered)
+    // Without an answer the earlier entry would start a run nobody confirmed; a program that
+    // ended while the prompt was open (the system closing its windows) starts nothing.
+    if (!answered || ended_)
         return;
     // Read once: the length of the run, its axes, its results and its file all take this.
     const std::optional<double> seconds = strictNumber(lastEntry_.toStdString());
@@ -98,7 +125,8 @@ void TimedRun::start()
                             record_.axes(GraphId::Meter1OverTime).y);
     });
 
-    attempt([&] { controls_.runTimer.setEnabled(true); });
+    if (attempt([&] { controls_.runTimer.setEnabled(true); }))
+        setAwake(true);
 }
 
 void TimedRun::tick()
@@ -117,9 +145,17 @@ void TimedRun::tick()
     finish();
 }
 
+void TimedRun::programEnding()
+{
+    ended_ = true;
+    controls_.runTimer.setEnabled(false);
+    setAwake(false);
+}
+
 void TimedRun::finish()
 {
     controls_.runTimer.setEnabled(false);
+    setAwake(false);
     controls_.lblCount.setText({});
     controls_.lblRestMsg.setText({});
     controls_.lblSecondMsg.setText({});
