@@ -19,9 +19,9 @@ QString tr(const char* text)
 
 } // namespace
 
-RunKeeper::RunKeeper(const RunRecord& record, QString path, QObject* parent)
-    : QObject(parent), record_(record), path_(std::move(path)),
-      file_(std::make_unique<RecoveryFile>(path_))
+RunKeeper::RunKeeper(const RunRecord& record, QString path, QObject* parent, FileRemover remove)
+    : QObject(parent), record_(record), path_(std::move(path)), remove_(std::move(remove)),
+      file_(std::make_unique<RecoveryFile>(path_, remove_))
 {
     connect(&record, &RunRecord::cleared, this, [this] { file_->discard(); });
     connect(&record, &RunRecord::sampleAppended, this, &RunKeeper::sampleAppended);
@@ -36,7 +36,7 @@ void RunKeeper::setPath(QString path)
 {
     file_->discard();
     path_ = std::move(path);
-    file_ = std::make_unique<RecoveryFile>(path_);
+    file_ = std::make_unique<RecoveryFile>(path_, remove_);
 }
 
 void RunKeeper::resultsShown()
@@ -53,9 +53,9 @@ void RunKeeper::sampleAppended(int index)
 }
 
 void offerUnfinishedRun(Dialogs& dialogs, const QString& path, const QString& folder,
-                        const QDateTime& now)
+                        const QDateTime& now, const FileRemover& remove)
 {
-    const RecoveryCheck check = checkRecoveryFile(path);
+    const RecoveryCheck check = checkRecoveryFile(path, remove);
     switch (check.status) {
     case RecoveryCheck::Status::None:
         return;
@@ -89,7 +89,7 @@ void offerUnfinishedRun(Dialogs& dialogs, const QString& path, const QString& fo
             }
         }
     }
-    QFile::remove(path);
+    retireRecoveryFile(path, remove);
 }
 
 } // namespace pelmora
