@@ -193,11 +193,12 @@ com::Status registerComponentLibrary(const std::string& library, const char* pro
                     result = failure(library + ": DllRegisterServer for the machine", hr);
             } else {
                 log(library + ": not registered for the machine: " + plan.whyNot);
-                result = FAILED(hr)
-                             ? failure(library + ": DllRegisterServer", hr)
-                             : com::Status{REGDB_E_CLASSNOTREG,
-                                           library + ": registered for this user, but " + progId +
-                                               " cannot be created; " + plan.whyNot};
+                result =
+                    FAILED(hr)
+                        ? failure(library + ": DllRegisterServer", hr)
+                        : com::Status{REGDB_E_CLASSNOTREG,
+                                      library + ": registered for this user, but " + progId +
+                                          " could not be created so (taken back); " + plan.whyNot};
             }
         }
     }
