@@ -38,6 +38,7 @@ public:
 
     const ReceiveHandler& receiveHandler(Meter meter) const { return handlers_[indexOf(meter)]; }
     LivePower& power() { return power_; }
+    const MeterSilence& silence() const { return silence_; }
     const LivePower& power() const { return power_; }
 
 private:

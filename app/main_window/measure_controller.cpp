@@ -86,15 +86,20 @@ MeasureController::MeasureController(const CommFactory& makeComm, Dialogs& dialo
 
     configurePort_ = [](CommControl& comm) { configureLineSettings(comm); };
 
-    // The timed run, sampling the meters' last readings and the live power.
+    // The timed run, sampling the meters' last readings and the live power. A meter that has
+    // fallen silent has no reading to give: its last one is not what it measures now.
     const RunLabels labels = window_.runLabels();
     timedRun_ = std::make_unique<TimedRun>(
         record_,
         TimedRun::Controls{labels.lblRestMsg, labels.lblCount, labels.lblSecondMsg, labels.lblMsg,
                            runTimer_},
         [this] {
-            return RunInput{state_.reading(Meter::One).value, state_.reading(Meter::Two).value,
-                            live_->power().power()};
+            auto value = [this](Meter meter) -> std::optional<double> {
+                if (live_->silence().isSilent(meter))
+                    return std::nullopt;
+                return state_.reading(meter).value;
+            };
+            return RunInput{value(Meter::One), value(Meter::Two), live_->power().power()};
         },
         dialogs_, &window_);
     // The run calls the meters what the main window last showed for them.
@@ -108,6 +113,7 @@ MeasureController::MeasureController(const CommFactory& makeComm, Dialogs& dialo
         return captions;
     };
     timedRun_->setCaptionSource(shownCaptions);
+    timedRun_->setKeepAwake(options_.keepAwake.get());
     connect(&window_, &MeasureWindow::measureClicked, timedRun_.get(), &TimedRun::start);
     connect(&runTimer_, &IntervalTimer::tick, timedRun_.get(), &TimedRun::tick);
 
@@ -178,6 +184,7 @@ void MeasureController::endAtOnce()
     if (ended_)
         return;
     ended_ = true;
+    timedRun_->programEnding();
     // The end cannot be refused: a port that fails to close is left to the system.
     for (const Meter meter : kBothMeters)
         if (port(meter).portOpen())

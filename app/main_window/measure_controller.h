@@ -14,6 +14,7 @@
 #include "measurement/run_record.h"
 #include "platform/dialogs.h"
 #include "platform/interval_timer.h"
+#include "platform/keep_awake.h"
 #include "serial/comm_control.h"
 
 #include <QObject>
@@ -46,6 +47,9 @@ public:
         // Looks for the meters when the port button is pressed (none: the prompts start
         // empty and take 1 to 15 only).
         std::shared_ptr<MeterFinder> meterFinder;
+        // Keeps the machine awake while a run goes (none: the machine sleeps as the user set
+        // it).
+        std::shared_ptr<KeepAwake> keepAwake;
     };
 
     // makeComm is called twice, for meter 1's port and then meter 2's; the dialogs must

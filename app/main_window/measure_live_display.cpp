@@ -63,6 +63,8 @@ void MeasureLiveDisplay::showSilence(Meter meter, int secondsAgo)
     MeterControls& c = controls(meter);
     if (!c.silent) {
         c.silent = true;
+        // The last reading no longer stands for what the meter measures; its captions stay.
+        c.readout.value.setText(tr("---"));
         // Only the text colour is set; everything else stays inherited from the window.
         QPalette greyed;
         greyed.setColor(QPalette::Text,

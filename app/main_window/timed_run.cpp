@@ -1,7 +1,9 @@
 #include "main_window/timed_run.h"
 
+#include "measurement/save_folder.h"
 #include "platform/dialogs.h"
 #include "platform/interval_timer.h"
+#include "platform/keep_awake.h"
 #include "text/csv_file.h"
 #include "text/number_text.h"
 
@@ -41,12 +43,37 @@ TimedRun::TimedRun(RunRecord& record, const Controls& controls, InputSource inpu
       keeper_(record_, RecoveryFile::defaultPath())
 {}
 
-TimedRun::~TimedRun() = default;
+TimedRun::~TimedRun()
+{
+    setAwake(false);
+}
+
+void TimedRun::setKeepAwake(KeepAwake* keepAwake)
+{
+    const bool awake = awake_;
+    setAwake(false);
+    keepAwake_ = keepAwake;
+    setAwake(awake);
+}
+
+void TimedRun::setAwake(bool awake)
+{
+    if (awake == awake_)
+        return;
+    awake_ = awake;
+    if (keepAwake_ == nullptr)
+        return;
+    if (awake)
+        keepAwake_->hold();
+    else
+        keepAwake_->release();
+}
 
 void TimedRun::offerUnfinishedRun()
 {
+    SaveFolder folder(resultOptions_.folder);
     pelmora::offerUnfinishedRun(
-        dialogs_, keeper_.path(), resultOptions_.folder ? resultOptions_.folder() : desktopFolder(),
+        dialogs_, keeper_.path(), folder,
         resultOptions_.clock ? resultOptions_.clock() : QDateTime::currentDateTime());
 }
 
@@ -65,6 +92,7 @@ void TimedRun::start()
     attempt([&] { controls_.lblMsg.hide(); });
     // A run still going stops here, before the prompt.
     attempt([&] { controls_.runTimer.setEnabled(false); });
+    setAwake(false);
 
     // Every graph starts cleared, on a time axis of 0 to 1 until the time is known.
     for (const GraphId graph : {GraphId::PowerOverTime, GraphId::Meter1OverTime,
@@ -77,8 +105,9 @@ void TimedRun::start()
                                           "OKをクリックすると測定が始まります。(半角入力)"),
                                        tr("測定時間の入力"), lastEntry_);
     });
-    // Without an answer the earlier entry would start a run nobody confirmed.
-    if (!answered)
+    // Without an answer the earlier entry would start a run nobody confirmed; a program that
+    // ended while the prompt was open (the system closing its windows) starts nothing.
+    if (!answered || ended_)
         return;
     // Read once: the length of the run, its axes, its results and its file all take this.
     const std::optional<double> seconds = strictNumber(lastEntry_.toStdString());
@@ -96,7 +125,8 @@ void TimedRun::start()
                             record_.axes(GraphId::Meter1OverTime).y);
     });
 
-    attempt([&] { controls_.runTimer.setEnabled(true); });
+    if (attempt([&] { controls_.runTimer.setEnabled(true); }))
+        setAwake(true);
 }
 
 void TimedRun::tick()
@@ -115,9 +145,17 @@ void TimedRun::tick()
     finish();
 }
 
+void TimedRun::programEnding()
+{
+    ended_ = true;
+    controls_.runTimer.setEnabled(false);
+    setAwake(false);
+}
+
 void TimedRun::finish()
 {
     controls_.runTimer.setEnabled(false);
+    setAwake(false);
     controls_.lblCount.setText({});
     controls_.lblRestMsg.setText({});
     controls_.lblSecondMsg.setText({});

@@ -19,6 +19,7 @@ namespace pelmora {
 
 class Dialogs;
 class IntervalTimer;
+class KeepAwake;
 
 class TimedRun : public QObject
 {
@@ -69,8 +70,15 @@ public:
     // holds into the save folder, or let it go.
     void offerUnfinishedRun();
 
+    // Keeps the machine awake while the run's timer runs (none: the machine sleeps as the user
+    // set it). It must outlive the run.
+    void setKeepAwake(KeepAwake* keepAwake);
+
     void start(); // click of cmdMeasure
     void tick();  // tick of the run's timer
+    // The program ends: a run still going stops with it, and the machine may sleep again. Its
+    // copy on disk stays, to be offered at the next start.
+    void programEnding();
 
     const RunRecord& record() const { return record_; }
     // The measuring time as last typed, accepted or not: the default of the next prompt.
@@ -79,6 +87,7 @@ public:
 
 private:
     void finish();
+    void setAwake(bool awake);
     RunCaptions captions() const { return captions_ ? captions_() : RunCaptions{}; }
 
     RunRecord& record_;
@@ -91,6 +100,9 @@ private:
     QString lastEntry_;
     SecondaryWindow<ResultWindow> resultWindow_;
     RunKeeper keeper_;
+    KeepAwake* keepAwake_ = nullptr;
+    bool awake_ = false;
+    bool ended_ = false;
 };
 
 } // namespace pelmora

@@ -7,6 +7,7 @@
 #include <QLineEdit>
 #include <cmath>
 #include <limits>
+#include <utility>
 
 namespace pelmora {
 namespace {
@@ -76,6 +77,7 @@ void Graph::redraw()
     axes.markerRadius =
         kind_ == Kind::Characteristic ? static_cast<double>(toSingle(radius)) : radius;
     picture.clear();
+    broken_ = false;
     if (!hasScale())
         return;
 
@@ -100,7 +102,11 @@ void Graph::plot(double x, double y)
     PictureBox& picture = *picture_;
     picture.setFillColor(kGreen);
     picture.circle(axes.markerRadius, kGreen);
-    picture.lineTo(QPointF(axes.pointX, static_cast<double>(axes.pointY)), kGreen);
+    const QPointF point(axes.pointX, static_cast<double>(axes.pointY));
+    if (std::exchange(broken_, false))
+        picture.setPoint(point);
+    else
+        picture.lineTo(point, kGreen);
     picture.setFillColor(kRed);
     picture.circle(axes.markerRadius, kRed);
 }

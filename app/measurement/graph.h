@@ -54,6 +54,8 @@ public:
     // Plots one point, clamped to the axes: the previous marker turns green, a green line
     // joins it to the new point, whose marker is red.
     void plot(double x, double y);
+    // A tick without a value: the next point starts a new line instead of joining the last.
+    void breakLine() { broken_ = true; }
 
 private:
     Kind kind_;
@@ -64,6 +66,8 @@ private:
     QLineEdit* yMaximumBox_;
     QString xMaximumText_;
     QString yMaximumText_;
+    bool broken_ = false; // a tick without a value since the last point
 };
+
 
 } // namespace pelmora

@@ -57,6 +57,12 @@ QByteArray exact(float value)
     return QByteArray::number(static_cast<double>(value), 'g', 9);
 }
 
+// No value, no text.
+QByteArray exact(const std::optional<double>& value)
+{
+    return value ? exact(*value) : QByteArray();
+}
+
 std::optional<double> exactNumber(const QByteArray& field)
 {
     bool ok = false;
@@ -136,20 +142,23 @@ bool replayTick(RunRecord& run, const QByteArray& line, bool exactValues)
     if (fields.size() != (exactValues ? 7 : 4) || fields[0] != QByteArray::number(second) ||
         second > kLongestRun)
         return false;
+    // The power always has a value; a meter that was silent at the tick has none (both of its
+    // fields empty).
     std::optional<double> values[3];
     for (qsizetype f = 1; f < 4; ++f) {
-        values[f - 1] = exactValues           ? exactNumber(fields[f + 3])
-                        : fields[f].isEmpty() ? std::nullopt
-                                              : strictNumber(fields[f].toStdString());
+        const QByteArray& field = exactValues ? fields[f + 3] : fields[f];
+        if (field.isEmpty() && f > 1 && fields[f].isEmpty())
+            continue;
+        values[f - 1] = exactValues ? exactNumber(field) : strictNumber(field.toStdString());
         if (!values[f - 1])
             return false;
     }
-    run.append({*values[1], *values[2], static_cast<float>(*values[0])});
+    run.append({values[1], values[2], static_cast<float>(*values[0])});
     // The texts the record made of the values are the ones that were written.
     const RunSample& sample = run.sample(run.tickCount() - 1);
-    return !exactValues ||
-           (fields[1] == sample.powerText.toLatin1() && fields[2] == sample.meter1Text.toLatin1() &&
-            fields[3] == sample.meter2Text.toLatin1());
+    return !exactValues || (fields[1] == sample.powerText.toLatin1() &&
+                            fields[2] == sample.meter1Text.toLatin1() &&
+                            fields[3] == sample.meter2Text.toLatin1());
 }
 
 Parsed parse(const QByteArray& bytes)

@@ -8,14 +8,16 @@
 #include "text/csv_file.h"
 
 #include <QClipboard>
+#include <QDir>
 #include <QGuiApplication>
+#include <QPushButton>
 
 namespace pelmora {
 
 ResultHandler::ResultHandler(ResultWindow& form, const RunRecord& record, Dialogs& dialogs,
                              Options options)
     : QObject(&form), form_(&form), record_(record), dialogs_(dialogs),
-      folder_(options.folder ? std::move(options.folder) : FolderLookup(&desktopFolder)),
+      folder_(std::move(options.folder)),
       clock_(options.clock ? std::move(options.clock) : Clock(&QDateTime::currentDateTime)),
       selectRow_(std::move(options.selectRow))
 {
@@ -23,9 +25,12 @@ ResultHandler::ResultHandler(ResultWindow& form, const RunRecord& record, Dialog
     connect(&form, &ResultWindow::saveClicked, this, &ResultHandler::save);
     connect(&form, &ResultWindow::savePictureClicked, this, &ResultHandler::savePicture);
     connect(&form, &ResultWindow::copyPictureClicked, this, &ResultHandler::copyPicture);
+    connect(&form, &ResultWindow::saveFolderClicked, this, &ResultHandler::chooseSaveFolder);
+    connect(&form, &ResultWindow::desktopFolderClicked, this, &ResultHandler::useDesktop);
     connect(&record, &RunRecord::cleared, this, &ResultHandler::showResults);
     connect(&record, &RunRecord::finished, this, &ResultHandler::showResults);
     showResults();
+    showSaveFolder();
 }
 
 ResultWindow* ResultHandler::createWindow(const RunRecord& record, Dialogs& dialogs, QWidget* parent,
@@ -48,21 +53,39 @@ void ResultHandler::close()
         form_->close();
 }
 
+void ResultHandler::showSaveFolder()
+{
+    if (!form_)
+        return;
+    form_->setSaveFolder(QDir::toNativeSeparators(folder_.folder()));
+    form_->desktopFolderButton().setEnabled(!folder_.isDesktop());
+}
+
 bool ResultHandler::save()
 {
     if (!form_)
         return false;
     if (record_.tickCount() > 0 && selectRow_)
         selectRow_(record_.tickCount() - 1);
-    const CsvFileResult saved = saveResultCsv(folder_(), clock_(), record_);
-    if (!saved.ok()) {
-        // The results stay on the screen so that the user can mend the cause and save again.
-        dialogs_.messageBox(
-            tr("測定結果をCSVファイルに保存できませんでした。\n%1").arg(saved.error),
-            tr("保存できません"), MessageIcon::Error);
+    // One moment for every attempt: another folder gets the same name.
+    const QDateTime now = clock_();
+    SaveRequest request;
+    request.save = [&](const QString& folder) {
+        const CsvFileResult saved = saveResultCsv(folder, now, record_);
+        return SaveOutcome{saved.error, !saved.textFailed};
+    };
+    request.proposedName = resultFileStem(now) + QStringLiteral(".csv");
+    request.filter = tr("CSVファイル (*.csv)");
+    request.failed = tr("測定結果をCSVファイルに保存できませんでした。");
+    request.title = tr("保存できません");
+    // The results stay on the screen while nothing was written, so that the user can mend the
+    // cause and save again.
+    const bool saved = saveOrChooseElsewhere(dialogs_, folder_, request);
+    showSaveFolder();
+    if (!saved)
         return false;
-    }
-    form_->close();
+    if (form_)
+        form_->close();
     return true;
 }
 
@@ -70,14 +93,34 @@ bool ResultHandler::savePicture()
 {
     if (!form_)
         return false;
-    const PictureFilesResult saved =
-        saveResultPicture(folder_(), resultFileStem(clock_()), resultPictureData(record_));
-    if (!saved.ok()) {
-        dialogs_.messageBox(tr("グラフを画像に保存できませんでした。\n%1").arg(saved.error),
-                            tr("保存できません"), MessageIcon::Error);
-        return false;
-    }
-    return true;
+    const QDateTime now = clock_();
+    const ResultPictureData data = resultPictureData(record_);
+    SaveRequest request;
+    request.save = [&](const QString& folder) {
+        return SaveOutcome{saveResultPicture(folder, resultFileStem(now), data).error};
+    };
+    request.proposedName = resultFileStem(now) + QStringLiteral(".png");
+    request.filter = tr("PNG画像 (*.png)");
+    request.failed = tr("グラフを画像に保存できませんでした。");
+    request.title = tr("保存できません");
+    const bool saved = saveOrChooseElsewhere(dialogs_, folder_, request);
+    showSaveFolder();
+    return saved;
+}
+
+void ResultHandler::chooseSaveFolder()
+{
+    const QString chosen = dialogs_.folderName(tr("保存先の選択"), folder_.folder());
+    if (chosen.isEmpty())
+        return;
+    folder_.choose(chosen);
+    showSaveFolder();
+}
+
+void ResultHandler::useDesktop()
+{
+    folder_.useDesktop();
+    showSaveFolder();
 }
 
 void ResultHandler::copyPicture()

@@ -1,9 +1,13 @@
 // What the buttons of the result window do, and what it shows: the window follows the run's
 // record (empty texts when a run starts, the results when it finishes). Close discards the
 // window; save writes the record into a CSV file in the save folder and discards the window, or
-// tells the user why it could not and keeps it. The picture buttons write the graphs and results
-// as PNG and PDF beside it, or put the picture on the clipboard; the window stays.
+// tells the user why it could not, offers another place, and keeps the window while the file is
+// not written. The picture buttons write the graphs and results as PNG and PDF beside it, or
+// put the picture on the clipboard; the window stays. The window names the save folder, which
+// can be changed, or set back to the desktop, before saving.
 #pragma once
+
+#include "measurement/save_folder.h"
 
 #include <QDateTime>
 #include <QObject>
@@ -26,8 +30,9 @@ public:
     // Selects a row of the per-second window: the save leaves the last row written selected.
     using SelectRow = std::function<void(int row)>;
 
-    // Where and when the saves write (by default the desktop, now), and the per-second window's
-    // selection (none by default).
+    // The desktop and the time of the saves (by default the system's desktop, now), and the
+    // per-second window's selection (none by default). The save folder is the desktop until
+    // another is chosen (SaveFolder).
     struct Options
     {
         FolderLookup folder;
@@ -51,14 +56,19 @@ public:
     bool savePicture();
     // cmdCopyPicture.
     void copyPicture();
+    // cmdSaveFolder: a folder chooser; the folder chosen takes the saves from now on.
+    void chooseSaveFolder();
+    // cmdDesktopFolder.
+    void useDesktop();
 
 private:
     void showResults();
+    void showSaveFolder();
 
     QPointer<ResultWindow> form_;
     const RunRecord& record_;
     Dialogs& dialogs_;
-    FolderLookup folder_;
+    SaveFolder folder_;
     Clock clock_;
     SelectRow selectRow_;
 };

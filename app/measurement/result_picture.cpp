@@ -3,6 +3,7 @@
 #include "measurement/graph_scale.h"
 #include "measurement/run_record.h"
 #include "platform/japanese_fonts.h"
+#include "text/create_refusal.h"
 #include "text/new_files.h"
 #include "text/number_text.h"
 
@@ -165,33 +166,52 @@ void drawPoints(QPainter& painter, int index, const PictureGraph& graph, const Q
     painter.setClipRect(area.adjusted(-4, -4, 4, 4));
 
     // As on the screen: every plot starts from (0, 0), earlier points are green discs joined by
-    // green lines, and the newest point is a red disc.
-    QPolygonF path;
-    path.reserve(static_cast<qsizetype>(graph.points.size()) + 1);
-    path << resultPagePoint(index, graph, QPointF(0, 0));
+    // green lines, and the newest point is a red disc. A tick without a value breaks the line.
+    std::vector<QPolygonF> lines(1);
+    lines.back().reserve(static_cast<qsizetype>(graph.points.size()) + 1);
+    lines.back() << resultPagePoint(index, graph, QPointF(0, 0));
     auto spotOf = [](QPointF p) {
         return QPoint(static_cast<int>(std::floor(p.x() / kSpot)),
                       static_cast<int>(std::floor(p.y() / kSpot)));
     };
+    std::optional<QPointF> lastValue;
+    std::size_t lastLine = 0;
+    qsizetype pointCount = 0;
     for (const QPointF& value : graph.points) {
+        if (isGap(value)) {
+            if (!lines.back().isEmpty())
+                lines.emplace_back();
+            continue;
+        }
         const QPointF p = resultPagePoint(index, graph, value);
-        if (spotOf(p) != spotOf(path.back()))
-            path << p;
+        QPolygonF& line = lines.back();
+        if (line.isEmpty() || spotOf(p) != spotOf(line.back())) {
+            line << p;
+            ++pointCount;
+        }
+        lastValue = value;
+        lastLine = lines.size() - 1;
+    }
+    if (!lastValue) {
+        painter.restore();
+        return;
     }
     // The last point itself, so the red disc sits exactly where the run ended.
-    const QPointF last = resultPagePoint(index, graph, graph.points.back());
-    if (path.back() != last)
-        path << last;
+    const QPointF last = resultPagePoint(index, graph, *lastValue);
+    if (lines[lastLine].back() != last)
+        lines[lastLine] << last;
 
     // A line one unit wide, as the screen's one pixel. Where the points outnumber the plot's
     // width the lines merge into a band anyway; a picture then draws them one pixel wide, which
     // is many times quicker than a wide smooth line through tens of thousands of points.
-    QPen line(kGreen, 1.0);
-    if (!vector && path.size() > area.width())
-        line = QPen(kGreen, 0);
-    painter.setPen(line);
+    QPen pen(kGreen, 1.0);
+    if (!vector && pointCount > area.width())
+        pen = QPen(kGreen, 0);
+    painter.setPen(pen);
     painter.setBrush(Qt::NoBrush);
-    painter.drawPolyline(path);
+    for (const QPolygonF& line : lines)
+        if (line.size() > 1)
+            painter.drawPolyline(line);
 
     // One green disc per spot; the spots are a grid over the plot area.
     const double radius = area.width() / 200;
@@ -206,26 +226,32 @@ void drawPoints(QPainter& painter, int index, const PictureGraph& graph, const Q
         painter.save();
         painter.resetTransform();
     }
-    for (qsizetype i = 0; i + 1 < path.size(); ++i) {
-        const QPointF p = path[i];
-        const int column = static_cast<int>((p.x() - area.left()) / spot) + 1;
-        const int row = static_cast<int>((p.y() - area.top()) / spot) + 1;
-        if (column >= 0 && row >= 0 && column < columns && row < rows) {
-            const std::size_t at =
-                static_cast<std::size_t>(row) * static_cast<std::size_t>(columns) +
-                static_cast<std::size_t>(column);
-            if (done[at])
+    for (std::size_t l = 0; l < lines.size(); ++l) {
+        const QPolygonF& line = lines[l];
+        for (qsizetype i = 0; i < line.size(); ++i) {
+            // The newest point is the red one.
+            if (l == lastLine && i + 1 == line.size())
                 continue;
-            done[at] = true;
+            const QPointF p = line[i];
+            const int column = static_cast<int>((p.x() - area.left()) / spot) + 1;
+            const int row = static_cast<int>((p.y() - area.top()) / spot) + 1;
+            if (column >= 0 && row >= 0 && column < columns && row < rows) {
+                const std::size_t at =
+                    static_cast<std::size_t>(row) * static_cast<std::size_t>(columns) +
+                    static_cast<std::size_t>(column);
+                if (done[at])
+                    continue;
+                done[at] = true;
+            }
+            if (stamp)
+                stamp->stamp(painter, p);
+            else
+                drawDisc(painter, p, radius, kGreen);
         }
-        if (stamp)
-            stamp->stamp(painter, p);
-        else
-            drawDisc(painter, p, radius, kGreen);
     }
     if (stamp)
         painter.restore();
-    drawDisc(painter, path.back(), radius, kRed);
+    drawDisc(painter, last, radius, kRed);
     painter.restore();
 }
 
@@ -343,10 +369,11 @@ ResultPictureData resultPictureData(const RunRecord& record)
     for (const RunSample& sample : record.samples()) {
         const RunInput& v = sample.values;
         ++second;
-        data.graphs[0].points.emplace_back(second, v.meter1);
-        data.graphs[1].points.emplace_back(second, v.meter2);
+        data.graphs[0].points.push_back(v.meter1 ? QPointF(second, *v.meter1) : kGap);
+        data.graphs[1].points.push_back(v.meter2 ? QPointF(second, *v.meter2) : kGap);
         data.graphs[2].points.emplace_back(second, static_cast<double>(v.power));
-        data.graphs[3].points.emplace_back(v.meter1, v.meter2);
+        data.graphs[3].points.push_back(v.meter1 && v.meter2 ? QPointF(*v.meter1, *v.meter2)
+                                                             : kGap);
     }
     data.results = record.results();
     data.measuredAt = record.startedAt();
@@ -361,7 +388,7 @@ PictureFilesResult saveResultPicture(const QString& folder, const QString& stem,
     if (!QFileInfo(folder).isDir())
         return {{},
                 {},
-                tr("デスクトップのフォルダー「%1」が見つかりません。")
+                tr("保存先のフォルダー「%1」が見つかりません。")
                     .arg(QDir::toNativeSeparators(folder))};
 
     NewFiles created = createNewFiles(folder, stem, {QStringLiteral(".png"), QStringLiteral(".pdf")});
@@ -369,11 +396,14 @@ PictureFilesResult saveResultPicture(const QString& folder, const QString& stem,
         return {{},
                 {},
                 tr("フォルダー「%1」に使える名前がありません。").arg(QDir::toNativeSeparators(folder))};
-    if (created.status == NewFiles::Status::Refused)
+    if (created.status == NewFiles::Status::Refused) {
+        const CreateRefusal why = whyCreateRefused(created.path);
         return {{},
                 {},
                 tr("フォルダー「%1」にファイル「%2」を作れません。")
-                    .arg(QDir::toNativeSeparators(folder), QFileInfo(created.path).fileName())};
+                        .arg(QDir::toNativeSeparators(folder), QFileInfo(created.path).fileName()) +
+                    QLatin1Char('\n') + why.explanation()};
+    }
 
     QFile& png = *created.files[0];
     QFile& pdf = *created.files[1];

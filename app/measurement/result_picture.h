@@ -12,11 +12,21 @@
 #include <QRectF>
 #include <QString>
 #include <array>
+#include <cmath>
+#include <limits>
 #include <vector>
 
 class QPainter;
 
 namespace pelmora {
+
+// A tick without a value in a graph's points: the line breaks there.
+inline const QPointF kGap{std::numeric_limits<double>::quiet_NaN(),
+                          std::numeric_limits<double>::quiet_NaN()};
+inline bool isGap(QPointF p)
+{
+    return std::isnan(p.x());
+}
 
 // One graph as the page shows it. Both axes start at 0, as on the screen.
 struct PictureGraph
@@ -27,7 +37,8 @@ struct PictureGraph
     double xMaximum = 0;
     double yMaximum = 0;
     bool cross = false;          // meter 2 against meter 1: a cross instead of a middle line
-    std::vector<QPointF> points; // the run's values in plot order, before clamping
+    // The run's values in plot order, before clamping; kGap where a tick had no value.
+    std::vector<QPointF> points;
 
     AxisRange range() const { return {0, xMaximum, 0, yMaximum}; }
 };

@@ -2,7 +2,10 @@
 
 #include "ui_result_window.h"
 
+#include <QEvent>
+#include <QLabel>
 #include <QScreen>
+#include <algorithm>
 
 namespace pelmora {
 
@@ -18,6 +21,10 @@ ResultWindow::ResultWindow(QWidget* parent) : QWidget(parent), ui_(std::make_uni
     connect(ui_->cmdCheck, &QPushButton::clicked, this, &ResultWindow::closeClicked);
     connect(ui_->cmdSavePicture, &QPushButton::clicked, this, &ResultWindow::savePictureClicked);
     connect(ui_->cmdCopyPicture, &QPushButton::clicked, this, &ResultWindow::copyPictureClicked);
+    connect(ui_->cmdSaveFolder, &QPushButton::clicked, this, &ResultWindow::saveFolderClicked);
+    connect(ui_->cmdDesktopFolder, &QPushButton::clicked, this,
+            &ResultWindow::desktopFolderClicked);
+    ui_->lblSaveFolder->installEventFilter(this);
 }
 
 ResultWindow::~ResultWindow() = default;
@@ -42,6 +49,40 @@ void ResultWindow::present()
     raise();
     activateWindow();
     ui_->cmdCheck->setFocus();
+}
+
+void ResultWindow::setSaveFolder(const QString& folder)
+{
+    saveFolderText_ = tr("保存先: %1").arg(folder);
+    ui_->lblSaveFolder->setToolTip(saveFolderText_);
+    // The label may show it shortened; the whole path is read out.
+    ui_->lblSaveFolder->setAccessibleDescription(tr("結果を保存するフォルダー: %1").arg(folder));
+    elideSaveFolder();
+}
+
+void ResultWindow::elideSaveFolder()
+{
+    QLabel& label = *ui_->lblSaveFolder;
+    // The end of a path names the folder; its start is often the same for every folder.
+    label.setText(label.fontMetrics().elidedText(saveFolderText_, Qt::ElideMiddle,
+                                                 std::max(label.width(), 1)));
+}
+
+bool ResultWindow::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == ui_->lblSaveFolder && event->type() == QEvent::Resize)
+        elideSaveFolder();
+    return QWidget::eventFilter(watched, event);
+}
+
+QPushButton& ResultWindow::saveFolderButton() const
+{
+    return *ui_->cmdSaveFolder;
+}
+
+QPushButton& ResultWindow::desktopFolderButton() const
+{
+    return *ui_->cmdDesktopFolder;
 }
 
 QPushButton& ResultWindow::saveButton() const

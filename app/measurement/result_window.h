@@ -1,5 +1,6 @@
 // The result window frmResult: the four results of a run and the buttons to save them, to take
-// the graphs away as a picture, or to close.
+// the graphs away as a picture, or to close; the folder the saves go to, and the buttons to
+// choose another one or to go back to the desktop.
 // It only shows; ResultHandler decides what the buttons do.
 #pragma once
 
@@ -31,22 +32,35 @@ public:
     // Shows the window, centred on its screen the first time, with the focus on cmdCheck.
     void present();
 
+    // lblSaveFolder: 「保存先: <folder>」, shortened in the middle where the window is too
+    // narrow for it (the whole of it in its hint and its description for screen readers).
+    void setSaveFolder(const QString& folder);
+    QString saveFolderText() const { return saveFolderText_; }
+
     QPushButton& saveButton() const;        // cmdMakeFile
     QPushButton& closeButton() const;       // cmdCheck
     QPushButton& savePictureButton() const; // cmdSavePicture
     QPushButton& copyPictureButton() const; // cmdCopyPicture
+    QPushButton& saveFolderButton() const;  // cmdSaveFolder
+    QPushButton& desktopFolderButton() const; // cmdDesktopFolder
 
 signals:
     void saveClicked();
     void closeClicked();
     void savePictureClicked();
     void copyPictureClicked();
+    void saveFolderClicked();
+    void desktopFolderClicked();
 
 protected:
     void showEvent(QShowEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    void elideSaveFolder();
+
     std::unique_ptr<Ui::ResultWindow> ui_;
+    QString saveFolderText_;
     bool placed_ = false;
 };
 

@@ -30,10 +30,21 @@ void RunGraphs::plot(int index)
 {
     const RunInput& v = record_.sample(index).values;
     const int second = index + 1;
-    graphs_[indexOf(GraphId::Meter1OverTime)]->plot(second, v.meter1);
-    graphs_[indexOf(GraphId::Meter2OverTime)]->plot(second, v.meter2);
-    graphs_[indexOf(GraphId::PowerOverTime)]->plot(second, static_cast<double>(v.power));
-    graphs_[indexOf(GraphId::Meter2OverMeter1)]->plot(v.meter1, v.meter2);
+    // A meter without a value at this tick leaves a gap in its graphs.
+    auto plot = [this](GraphId id, double x, const std::optional<double>& y) {
+        Graph& graph = *graphs_[indexOf(id)];
+        if (y)
+            graph.plot(x, *y);
+        else
+            graph.breakLine();
+    };
+    plot(GraphId::Meter1OverTime, second, v.meter1);
+    plot(GraphId::Meter2OverTime, second, v.meter2);
+    plot(GraphId::PowerOverTime, second, static_cast<double>(v.power));
+    if (v.meter1)
+        plot(GraphId::Meter2OverMeter1, *v.meter1, v.meter2);
+    else
+        graphs_[indexOf(GraphId::Meter2OverMeter1)]->breakLine();
 }
 
 } // namespace pelmora

@@ -2,6 +2,7 @@
 
 #include "measurement/result_csv.h"
 #include "measurement/run_record.h"
+#include "measurement/save_folder.h"
 #include "platform/dialogs.h"
 
 #include <QCoreApplication>
@@ -52,7 +53,7 @@ void RunKeeper::sampleAppended(int index)
     file_->appendSample(index + 1, record_.sample(index));
 }
 
-void offerUnfinishedRun(Dialogs& dialogs, const QString& path, const QString& folder,
+void offerUnfinishedRun(Dialogs& dialogs, const QString& path, SaveFolder& folder,
                         const QDateTime& now, const FileRemover& remove)
 {
     const RecoveryCheck check = checkRecoveryFile(path, remove);
@@ -73,20 +74,32 @@ void offerUnfinishedRun(Dialogs& dialogs, const QString& path, const QString& fo
     }
     // A record without a single tick holds nothing worth asking about.
     if (check.run->tickCount() > 0) {
-        const MessageResult answer = dialogs.messageBox(
-            tr("前回の測定が途中で終了しました。記録された %1 秒分のデータをデスクトップに"
-               "保存しますか?")
-                .arg(check.run->tickCount()),
-            tr("前回の測定"), MessageIcon::Question, MessageButtons::YesNo, MessageResult::Yes);
+        const QString question =
+            folder.isDesktop()
+                ? tr("前回の測定が途中で終了しました。記録された %1 秒分のデータをデスクトップに"
+                     "保存しますか?")
+                      .arg(check.run->tickCount())
+                : tr("前回の測定が途中で終了しました。記録された %1 秒分のデータを「%2」に"
+                     "保存しますか?")
+                      .arg(check.run->tickCount())
+                      .arg(QDir::toNativeSeparators(folder.folder()));
+        const MessageResult answer =
+            dialogs.messageBox(question, tr("前回の測定"), MessageIcon::Question,
+                               MessageButtons::YesNo, MessageResult::Yes);
         if (answer == MessageResult::Yes) {
-            const CsvFileResult saved = saveResultCsv(folder, now, *check.run);
-            if (!saved.ok()) {
-                dialogs.messageBox(tr("前回の測定のデータを保存できませんでした。\n%1\n"
-                                      "次に起動したときに、もう一度たずねます。")
-                                       .arg(saved.error),
-                                   tr("保存できません"), MessageIcon::Error);
+            const RunRecord& run = *check.run;
+            SaveRequest request;
+            request.save = [&](const QString& where) {
+                const CsvFileResult saved = saveResultCsv(where, now, run);
+                return SaveOutcome{saved.error, !saved.textFailed};
+            };
+            request.proposedName = resultFileStem(now) + QStringLiteral(".csv");
+            request.filter = tr("CSVファイル (*.csv)");
+            request.failed = tr("前回の測定のデータを保存できませんでした。");
+            request.title = tr("保存できません");
+            request.afterFailure = tr("保存しなければ、次に起動したときに、もう一度たずねます。");
+            if (!saveOrChooseElsewhere(dialogs, folder, request))
                 return;
-            }
         }
     }
     retireRecoveryFile(path, remove);

@@ -13,6 +13,8 @@
 
 namespace pelmora {
 
+class SaveFolder;
+
 class Dialogs;
 class RunRecord;
 
@@ -40,11 +42,12 @@ private:
     std::unique_ptr<RecoveryFile> file_;
 };
 
-// At start-up: a record found at path is offered for saving as a CSV file in folder (Yes), or
-// deleted (No). A damaged record is reported and was put aside; a record without a tick goes
-// without a question. A save that fails is reported and the record kept for the next start.
-// A record dealt with that cannot be deleted is marked finished, and never offered again.
-void offerUnfinishedRun(Dialogs& dialogs, const QString& path, const QString& folder,
+// At start-up: a record found at path is offered for saving as a CSV file in the save folder
+// (Yes), or deleted (No). A damaged record is reported and was put aside; a record without a
+// tick goes without a question. A save that fails is reported, another place offered, and
+// when it is not saved after all the record is kept for the next start. A record dealt with
+// that cannot be deleted is marked finished, and never offered again.
+void offerUnfinishedRun(Dialogs& dialogs, const QString& path, SaveFolder& folder,
                         const QDateTime& now, const FileRemover& remove = removeFile);
 
 } // namespace pelmora

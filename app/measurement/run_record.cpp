@@ -10,6 +10,11 @@ QString text(double value)
     return QString::fromStdString(generalText(value));
 }
 
+QString text(const std::optional<double>& value)
+{
+    return value ? text(*value) : QString();
+}
+
 QString textSingle(float value)
 {
     return QString::fromStdString(generalTextSingle(value));

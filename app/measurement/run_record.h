@@ -28,6 +28,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <limits>
+#include <optional>
 #include <vector>
 
 namespace pelmora {
@@ -52,10 +53,13 @@ constexpr std::size_t indexOf(GraphId graph)
 }
 
 // What one tick samples: the meters' values and the power as they were left last.
+// A meter that had fallen silent at the tick has no value: it was not measured, and the
+// lists, the file and the graphs leave its place empty rather than repeat its last reading.
+// The power is what the live power was then (0 while a meter is silent).
 struct RunInput
 {
-    double meter1 = 0;
-    double meter2 = 0;
+    std::optional<double> meter1 = 0.0;
+    std::optional<double> meter2 = 0.0;
     float power = 0; // watts
 };
 
@@ -63,7 +67,7 @@ struct RunInput
 struct RunSample
 {
     RunInput values;
-    QString meter1Text; // general number text, double precision
+    QString meter1Text; // general number text, double precision; empty without a value
     QString meter2Text;
     QString powerText; // general number text, single precision
 };

@@ -3,6 +3,7 @@
 #include "com/client.h"
 #include "log/message_log.h"
 #include "main_window/measure_controller.h"
+#include "platform/keep_awake.h"
 #include "platform/qt_dialogs.h"
 #include "platform/state_folder.h"
 #include "platform/window_placement.h"
@@ -28,6 +29,7 @@ int main(int argc, char* argv[])
     pelmora::MeasureController::Options options;
     options.meterFinder =
         std::make_shared<pelmora::ProbingMeterFinder>(pelmora::systemPortCatalogue());
+    options.keepAwake = pelmora::systemKeepAwake();
     pelmora::MeasureController controller(&pelmora::makeCommControl, dialogs, options);
     dialogs.setParentWidget(&controller.window());
     controller.startUp();

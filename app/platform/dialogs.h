@@ -7,8 +7,9 @@
 namespace pelmora {
 
 enum class MessageIcon { None, Information, Warning, Error, Question };
-enum class MessageButtons { Ok, YesNo };
-enum class MessageResult { Ok, Yes, No };
+// OkSaveElsewhere: 「別の場所に保存」 beside OK, after a save that failed.
+enum class MessageButtons { Ok, YesNo, OkSaveElsewhere };
+enum class MessageResult { Ok, Yes, No, SaveElsewhere };
 
 class Dialogs
 {
@@ -24,6 +25,14 @@ public:
     virtual MessageResult messageBox(const QString& text, const QString& title, MessageIcon icon,
                                      MessageButtons buttons = MessageButtons::Ok,
                                      MessageResult defaultButton = MessageResult::Ok) = 0;
+
+    // Modal save dialog opened on `proposedPath` (its folder and file name); the path chosen,
+    // or "" when cancelled. `filter` as Qt's file dialogs take it ("CSV (*.csv)").
+    virtual QString saveFileName(const QString& title, const QString& proposedPath,
+                                 const QString& filter) = 0;
+
+    // Modal folder chooser opened on `start`; the folder chosen, or "" when cancelled.
+    virtual QString folderName(const QString& title, const QString& start) = 0;
 };
 
 } // namespace pelmora

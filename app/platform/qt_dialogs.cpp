@@ -1,5 +1,6 @@
 #include "platform/qt_dialogs.h"
 
+#include <QFileDialog>
 #include <QInputDialog>
 #include <QMessageBox>
 #include <QPushButton>
@@ -57,6 +58,7 @@ MessageResult QtDialogs::messageBox(const QString& text, const QString& title, M
     QPushButton* ok = nullptr;
     QPushButton* yes = nullptr;
     QPushButton* no = nullptr;
+    QPushButton* elsewhere = nullptr;
     QPushButton* preferred = nullptr;
     QPushButton* backOut = nullptr;
     if (buttons == MessageButtons::YesNo) {
@@ -65,8 +67,10 @@ MessageResult QtDialogs::messageBox(const QString& text, const QString& title, M
         preferred = defaultButton == MessageResult::No ? no : yes;
         backOut = no;
     } else {
+        if (buttons == MessageButtons::OkSaveElsewhere)
+            elsewhere = box.addButton(tr("別の場所に保存"), QMessageBox::ActionRole);
         ok = box.addButton(tr("OK"), QMessageBox::AcceptRole);
-        preferred = ok;
+        preferred = defaultButton == MessageResult::SaveElsewhere && elsewhere ? elsewhere : ok;
         backOut = ok;
     }
     // Enter answers the default button. Escape and the close box back out, and backing out
@@ -82,7 +86,22 @@ MessageResult QtDialogs::messageBox(const QString& text, const QString& title, M
         return MessageResult::Yes;
     if (clicked == no)
         return MessageResult::No;
+    if (clicked == elsewhere)
+        return MessageResult::SaveElsewhere;
     return MessageResult::Ok;
+}
+
+QString QtDialogs::saveFileName(const QString& title, const QString& proposedPath,
+                                const QString& filter)
+{
+    // No overwrite question: the save never writes over a file, it takes the next free name.
+    return QFileDialog::getSaveFileName(parent_, title, proposedPath, filter, nullptr,
+                                        QFileDialog::DontConfirmOverwrite);
+}
+
+QString QtDialogs::folderName(const QString& title, const QString& start)
+{
+    return QFileDialog::getExistingDirectory(parent_, title, start);
 }
 
 } // namespace pelmora

@@ -23,6 +23,9 @@ public:
                      const QString& defaultText) override;
     MessageResult messageBox(const QString& text, const QString& title, MessageIcon icon,
                              MessageButtons buttons, MessageResult defaultButton) override;
+    QString saveFileName(const QString& title, const QString& proposedPath,
+                         const QString& filter) override;
+    QString folderName(const QString& title, const QString& start) override;
 
 private:
     QPointer<QWidget> parent_;

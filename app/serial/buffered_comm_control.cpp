@@ -60,6 +60,8 @@ BufferedCommControl::BufferedCommControl(QObject* parent, ReopenTiming reopen)
     retry_.setSingleShot(true);
     retry_.setInterval(reopen_.retry);
     connect(&retry_, &QTimer::timeout, this, &BufferedCommControl::tryReopen);
+    backstop_.setInterval(reopen_.backstop);
+    connect(&backstop_, &QTimer::timeout, this, &BufferedCommControl::arrival);
 }
 
 void BufferedCommControl::setHandshaking(Handshaking mode)
@@ -112,6 +114,8 @@ void BufferedCommControl::received(QByteArray bytes)
     if (bytes.isEmpty())
         return;
     reopenedUnproven_ = false;
+    // It works again: a later loss is a new one, worth a warning.
+    warned_ = false;
     queue_.append(std::move(bytes));
 }
 
@@ -135,7 +139,7 @@ void BufferedCommControl::recover(bool giveUp)
     if (giveUp) {
         // It came back after the loss but never sent anything.
         recovering_ = false;
-        emit connectionLost(Texts::stoppedWorking(portLabel()));
+        lost(Texts::stoppedWorking(portLabel()));
         return;
     }
     lostFor_.start();
@@ -155,7 +159,12 @@ void BufferedCommControl::tryReopen()
     if (reopened.ok) {
         recovering_ = false;
         reopenedUnproven_ = true;
-        qInfo().noquote() << portLabel() << "came back after" << lostFor_.elapsed() << "ms";
+        const bool late = waiting_;
+        waiting_ = false;
+        backstop_.stop();
+        arrivals_.reset();
+        qInfo().noquote() << portLabel() << (late ? "came back" : "came back after")
+                          << (late ? QString() : QStringLiteral("%1 ms").arg(lostFor_.elapsed()));
         return;
     }
     if (lostFor_.elapsed() < reopen_.window.count()) {
@@ -163,15 +172,50 @@ void BufferedCommControl::tryReopen()
         return;
     }
     recovering_ = false;
-    qWarning().noquote() << portLabel() << "not back after" << lostFor_.elapsed()
-                         << "ms:" << reopened.description;
-    emit connectionLost(reopened.description);
+    lost(reopened.description);
+}
+
+void BufferedCommControl::lost(const QString& description)
+{
+    if (!warned_) {
+        warned_ = true;
+        qWarning().noquote() << portLabel() << "not back after" << lostFor_.elapsed()
+                             << "ms:" << description << "- waiting for it";
+        emit connectionLost(description);
+    }
+    startWaiting();
+}
+
+void BufferedCommControl::startWaiting()
+{
+    waiting_ = true;
+    if (!arrivals_) {
+        arrivals_ = arrivalWatch_ ? arrivalWatch_() : watchPortArrivals();
+        if (arrivals_)
+            connect(arrivals_.get(), &PortArrivals::arrived, this, &BufferedCommControl::arrival);
+    }
+    backstop_.start();
+}
+
+void BufferedCommControl::arrival()
+{
+    // One arrival brings several words; the reopen already under way answers them all. A
+    // device just announced may refuse the first opens: it gets the reopen window again.
+    if (!waiting_ || recovering_ || portOpen())
+        return;
+    recovering_ = true;
+    lostFor_.start();
+    tryReopen();
 }
 
 void BufferedCommControl::endRecovery()
 {
     retry_.stop();
     recovering_ = false;
+    waiting_ = false;
+    warned_ = false;
+    backstop_.stop();
+    arrivals_.reset();
 }
 
 } // namespace pelmora

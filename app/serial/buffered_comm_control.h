@@ -3,15 +3,20 @@
 // while open), the port number and the open/close rules around it, and what a vanished device
 // does: the port closes, and the reopen is tried for a few seconds, since an adapter that is
 // plugged back in (or wakes from sleep) takes that long to come back; only then connectionLost,
-// once.
+// once. Even then the port waits for its device: when ports arrive (an adapter plugged in a
+// minute later, the PC back from sleep) it is reopened at once, without a further warning,
+// until the operator takes the port in hand.
 #pragma once
 
 #include "serial/comm_control.h"
 #include "serial/comm_receive_queue.h"
+#include "serial/port_arrivals.h"
 
 #include <QElapsedTimer>
 #include <QTimer>
 #include <chrono>
+#include <functional>
+#include <memory>
 
 namespace pelmora {
 
@@ -20,10 +25,15 @@ namespace pelmora {
 inline constexpr std::chrono::milliseconds kReopenWindow{3000};
 inline constexpr std::chrono::milliseconds kReopenRetry{250};
 
+// A port waiting for its device also tries now and then without word of an arrival: some
+// drivers announce nothing.
+inline constexpr std::chrono::milliseconds kArrivalBackstop{5000};
+
 struct ReopenTiming
 {
     std::chrono::milliseconds window = kReopenWindow;
     std::chrono::milliseconds retry = kReopenRetry;
+    std::chrono::milliseconds backstop = kArrivalBackstop;
 };
 
 class BufferedCommControl : public CommControl
@@ -52,6 +62,12 @@ public:
 
     // The threshold last set.
     int rThreshold() const { return queue_.rThreshold(); }
+    // Lost for longer than the reopen window, warned about, and looking for its device at
+    // every arrival.
+    bool waitingForDevice() const { return waiting_; }
+    // Where word of arriving ports comes from; the platform's watch unless set (tests).
+    using ArrivalWatch = std::function<std::unique_ptr<PortArrivals>()>;
+    void setArrivalWatch(ArrivalWatch watch) { arrivalWatch_ = std::move(watch); }
     // Bytes waiting for the handler, including those the port has delivered meanwhile.
     int inBufferCount() { return queue_.count(); }
 
@@ -105,6 +121,10 @@ protected:
 private:
     void recover(bool giveUp);
     void tryReopen();
+    // The reopen window is over: warns once per loss, then waits for the device.
+    void lost(const QString& description);
+    void startWaiting();
+    void arrival();
     // The operator took the port in hand: no more reopening, no warning.
     void endRecovery();
 
@@ -118,6 +138,11 @@ private:
     QTimer retry_;
     QElapsedTimer lostFor_;
     bool reopenedUnproven_ = false; // reopened after a loss and nothing received since
+    bool waiting_ = false;          // given up on the window; reopened on arrivals
+    bool warned_ = false;           // connectionLost told of this loss already
+    ArrivalWatch arrivalWatch_;
+    std::unique_ptr<PortArrivals> arrivals_; // while waiting
+    QTimer backstop_;
 };
 
 } // namespace pelmora

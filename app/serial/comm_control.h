@@ -54,7 +54,8 @@ signals:
     // The communication event: read commEvent() and input() in the handler.
     void comm();
     // The open port's device vanished and could not be opened again: the port is closed
-    // (portOpen() reads false) and can be opened anew. Once per loss.
+    // (portOpen() reads false) and can be opened anew. Once per loss. A control may go on
+    // looking for the device and open the port again by itself when it comes back.
     void connectionLost(const QString& description);
 };
 

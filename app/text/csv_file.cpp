@@ -1,5 +1,6 @@
 #include "text/csv_file.h"
 
+#include "text/create_refusal.h"
 #include "text/new_files.h"
 #include "text/shift_jis.h"
 
@@ -29,7 +30,7 @@ CsvFileResult writeNewCsvFile(const QString& folder, const QString& stem, const 
     if (folder.isEmpty())
         return {{}, tr("デスクトップのフォルダーが分かりません。")};
     if (!QFileInfo(folder).isDir())
-        return {folder, tr("デスクトップのフォルダー「%1」が見つかりません。")
+        return {folder, tr("保存先のフォルダー「%1」が見つかりません。")
                             .arg(QDir::toNativeSeparators(folder))};
 
     QString text;
@@ -46,7 +47,9 @@ CsvFileResult writeNewCsvFile(const QString& folder, const QString& stem, const 
                             .arg(unencodable)
                             .arg(QString::number(static_cast<uint>(code), 16)
                                      .toUpper()
-                                     .rightJustified(4, QLatin1Char('0')))};
+                                     .rightJustified(4, QLatin1Char('0'))),
+                {},
+                true};
     }
 
     NewFiles created = createNewFiles(folder, stem, {QStringLiteral(".csv")});
@@ -60,24 +63,12 @@ CsvFileResult writeNewCsvFile(const QString& folder, const QString& stem, const 
                     .arg(QDir::toNativeSeparators(folder), csvName,
                          numberedFileName(stem, kMostFileNameAttempts, QStringLiteral(".csv")))};
     case NewFiles::Status::Refused: {
-        // A folder that looks writable and still refuses is guarded by the system (on
-        // Windows, Controlled Folder Access keeps unknown programs out of the desktop and
-        // the documents); say so, and what else can be done.
+        // Said from the system's error code: a guarded desktop looks writable to every check.
         const QString where = tr("フォルダー「%1」がファイル「%2」の作成を拒否しました。")
                                   .arg(QDir::toNativeSeparators(folder),
                                        QFileInfo(created.path).fileName());
-        const QString why = QFileInfo(folder).isWritable()
-                                ? tr("セキュリティ ソフトや Windows "
-                                     "セキュリティの「コントロールされたフォルダー "
-                                     "アクセス」が保護している可能性があります。Pelmora.exe "
-                                     "を許可してもらうか、")
-                                : tr("このフォルダーは読み取り専用か、書き込む権限がありません"
-                                     "。書き込めるように"
-                                     "してもらうか、");
-        return {created.path,
-                where + QLatin1Char('\n') + why +
-                    tr("測定結果の画面に表示された値を書き写してください。画面を閉じなければ、"
-                       "もう一度保存できます。")};
+        const CreateRefusal why = whyCreateRefused(created.path);
+        return {created.path, where + QLatin1Char('\n') + why.explanation(), why.kind};
     }
     }
 

@@ -1,8 +1,11 @@
 // Writing a CSV file that is never written over: the desktop lookup and the file itself.
 #pragma once
 
+#include "text/create_refusal.h"
+
 #include <QString>
 #include <QStringList>
+#include <optional>
 
 namespace pelmora {
 
@@ -10,6 +13,10 @@ struct CsvFileResult
 {
     QString path;  // the file written, or the one that failed
     QString error; // empty on success; otherwise what failed and where, for the user
+    // Why the folder refused the file, when it did.
+    std::optional<CreateRefusal::Kind> refusal{};
+    // The text has a character the file cannot hold: no folder would take it.
+    bool textFailed = false;
     bool ok() const { return error.isEmpty(); }
 };
 

@@ -44,6 +44,8 @@ public:
     {
         return defaultButton;
     }
+    QString saveFileName(const QString&, const QString&, const QString&) override { return {}; }
+    QString folderName(const QString&, const QString&) override { return {}; }
 
 private:
     QString takeFirst()

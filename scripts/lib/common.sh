@@ -16,6 +16,8 @@ fi
 PELMORA_PROGRAM_PACKAGES=(
   build-essential cmake ninja-build pkg-config
   qt6-base-dev qt6-base-dev-tools qt6-serialport-dev libqt6serialport6
+  # Keeping the machine awake during a run goes through the desktop's session bus.
+  libqt6dbus6
   fonts-noto-cjk
   # The result page's own face is made from fonts-noto-cjk's at build time (hb-subset, fontTools).
   libharfbuzz-bin python3-fonttools
@@ -30,6 +32,8 @@ PELMORA_TEST_PACKAGES=(
   poppler-utils
   # scripts/bench reads the benchmarks' JSON output with it.
   python3
+  # The keep-awake tests start a session bus of their own with a stand-in screen saver on it.
+  dbus-daemon
   # Keeps compiled objects between runs and clones (see below).
   ccache
 )

@@ -12,6 +12,7 @@
 #include <QFileInfo>
 #include <QPalette>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <csignal>
 #include <memory>
@@ -295,7 +296,9 @@ TEST_F(SilentMeter, ItsValueIsGreyedAndThePowerStopsUntilItSendsAgain)
     ASSERT_TRUE(waitFor([&] { return !ui().txtValue1->toolTip().isEmpty(); }));
     EXPECT_GE(silent.elapsed(), 1900);
     EXPECT_EQ(ui().txtValue1->toolTip(), QStringLiteral("最後の値は 2 秒前に受信しました。"));
-    EXPECT_EQ(ui().txtValue1->text(), "12");
+    // Its last reading is not shown as if it stood for now; its captions stay.
+    EXPECT_EQ(ui().txtValue1->text(), "---");
+    EXPECT_EQ(ui().lblData1->text(), Volts);
     EXPECT_NE(ui().txtValue1->palette().color(QPalette::Text), normal);
     EXPECT_EQ(ui().txtPower->text(), "");
     const double energy = internals(*controller).live().power().energyTotal();
@@ -308,17 +311,80 @@ TEST_F(SilentMeter, ItsValueIsGreyedAndThePowerStopsUntilItSendsAgain)
     const RunRecord& record = internals(*controller).timedRun().record();
     ASSERT_GT(record.tickCount(), 0);
     const RunSample& latest = record.samples().back();
+    // The run's tick has no value for the silent meter, rather than its last one.
     EXPECT_EQ(latest.powerText, "0");
-    EXPECT_EQ(latest.meter1Text, "12");
+    EXPECT_EQ(latest.meter1Text, "");
+    EXPECT_FALSE(latest.values.meter1.has_value());
     EXPECT_EQ(latest.meter2Text, "250");
     EXPECT_EQ(ui().txtValue2->palette().color(QPalette::Text), normal);
     EXPECT_EQ(ui().txtValue2->toolTip(), "");
 
     signal(1, SIGCONT);
     ASSERT_TRUE(waitFor([&] { return ui().txtPower->text() == "3"; }));
+    EXPECT_EQ(ui().txtValue1->text(), "12");
     EXPECT_EQ(ui().txtValue1->toolTip(), "");
     EXPECT_EQ(ui().txtValue1->palette().color(QPalette::Text), normal);
     EXPECT_GT(internals(*controller).live().power().power(), 0.0F);
+}
+
+// A 20-second run with meter 2's cable pulled from its 4th to its 12th second: longer than the
+// port's reopen window, so the loss is reported, and the meter is taken back when its port
+// appears again, without the port button.
+TEST_F(SilentMeter, AMeterPluggedBackLateIsTakenBackAndTheRunKeepsItsGapEmpty)
+{
+    startProgram();
+    ASSERT_TRUE(waitFor([&] { return ui().txtPower->text() == "3"; }));
+    dialogs.clear();
+    dialogs.answerInputs({QStringLiteral("20")});
+    ui().cmdMeasure->click();
+    const RunRecord& record = internals(*controller).timedRun().record();
+    ASSERT_TRUE(internals(*controller).runTimer().isTicking());
+
+    QString shownWhileAway;
+    QString captionWhileAway;
+    QTimer::singleShot(4000, [&] {
+        sims[1]->terminate();
+        sims[1]->waitForFinished(5000);
+    });
+    QTimer::singleShot(10000, [&] {
+        shownWhileAway = ui().txtValue2->text();
+        captionWhileAway = ui().lblData2->text();
+    });
+    QTimer::singleShot(12000, [&] {
+        auto away = std::move(sims[1]);
+        sims.pop_back();
+        startMeter(2, "DmA", "250");
+    });
+    ASSERT_TRUE(waitFor([&] { return record.isFinished(); }, 30000));
+
+    EXPECT_EQ(record.tickCount(), 20);
+    EXPECT_EQ(shownWhileAway, "---");
+    EXPECT_EQ(captionWhileAway, Amps);
+    EXPECT_EQ(ui().txtValue2->text(), "250");
+    EXPECT_TRUE(internals(*controller).port(Meter::Two).portOpen());
+    // One warning for the loss; the meter came back without a prompt or another box.
+    ASSERT_EQ(dialogs.shown().size(), 2U);
+    EXPECT_EQ(dialogs.shown()[0].kind, ShownBox::Kind::Input);
+    EXPECT_EQ(dialogs.shown()[1].kind, ShownBox::Kind::Message);
+    EXPECT_TRUE(dialogs.shown()[1].text.contains(QStringLiteral("通信ポート2")));
+
+    // Meter 2's column: measured, then empty while it was away, then measured again; never a
+    // stale 250 inside the gap. The file says the same.
+    QString pattern;
+    for (const RunSample& sample : record.samples()) {
+        EXPECT_EQ(sample.meter1Text, "12");
+        const QChar c = sample.meter2Text.isEmpty() ? QLatin1Char('-') : QLatin1Char('m');
+        if (pattern.isEmpty() || pattern.back() != c)
+            pattern += c;
+        if (sample.meter2Text.isEmpty())
+            EXPECT_EQ(sample.powerText, "0");
+        else
+            EXPECT_EQ(sample.meter2Text, "250");
+    }
+    EXPECT_EQ(pattern, "m-m");
+    const QStringList lines = resultCsvLines(QDate(2026, 12, 14), record);
+    EXPECT_TRUE(lines.filter(QRegularExpression(QStringLiteral("^\\d+,0,12,$"))).size() >= 4)
+        << lines.join(QLatin1Char('\n')).toStdString();
 }
 
 class UnregisteredComponent : public LiveFixture

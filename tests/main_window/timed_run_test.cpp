@@ -5,6 +5,7 @@
 #include "measurement/recovery_file.h"
 #include "measurement/result_picture.h"
 #include "measurement/result_window.h"
+#include "platform/keep_awake.h"
 #include "quiet_controller.h"
 #include "recording_comm_control.h"
 #include "scripted_dialogs.h"
@@ -682,6 +683,134 @@ TEST(TimedRunRecovery, StartUpOffersARunLeftBehindOverTheMainWindow)
     EXPECT_EQ(QDir(desktop.path()).entryList(QDir::Files), QStringList({"Sample_20261214812.csv"}));
     controller.reset();
     discardClosedWindows();
+}
+
+// Stands in for the platform's keep-awake: what the run asked of it, in order.
+class RecordingKeepAwake : public KeepAwake
+{
+public:
+    void hold() override { calls << QStringLiteral("hold"); }
+    void release() override { calls << QStringLiteral("release"); }
+    QStringList calls;
+};
+
+// A started main window like the fixture's, whose run keeps the machine awake through `keepAwake`
+// and whose end is counted.
+std::unique_ptr<MeasureController> controllerKeepingAwake(
+    QStringList& log, Dialogs& dialogs, std::shared_ptr<KeepAwake> keepAwake, int& ends)
+{
+    MeasureController::Options options;
+    options.holdTitle = [] {};
+    options.endProgram = [&ends] { ++ends; };
+    options.keepAwake = std::move(keepAwake);
+    auto controller = std::make_unique<MeasureController>(
+        [&log](QObject* parent) { return std::make_unique<test::RecordingCommControl>(log, parent); },
+        dialogs, std::move(options));
+    controller->startUp();
+    return controller;
+}
+
+// The machine is held awake exactly while the run's timer runs: from the accepted entry to the
+// last tick or to the click that stops the run; never while the prompt is open, nor for an
+// entry that starts nothing.
+TEST(TimedRunKeepAwake, HeldFromTheStartToTheEndOrTheStopOfARun)
+{
+    auto keepAwake = std::make_shared<RecordingKeepAwake>();
+    QStringList log;
+    ScriptedDialogs dialogs;
+    int ends = 0;
+    std::unique_ptr<MeasureController> controller =
+        controllerKeepingAwake(log, dialogs, keepAwake, ends);
+    MeasureControllerInternals parts = internals(*controller);
+    auto clickMeasure = [&](std::optional<QString> answer) {
+        dialogs.answerInputs({std::move(answer)});
+        test::ui(*controller).cmdMeasure->click();
+    };
+    auto tick = [&] { emit parts.runTimer().tick(); };
+
+    clickMeasure("2");
+    EXPECT_EQ(keepAwake->calls, QStringList({"hold"}));
+    tick();
+    EXPECT_EQ(keepAwake->calls, QStringList({"hold"}));
+    tick();
+    ASSERT_FALSE(parts.runTimer().isEnabled());
+    EXPECT_EQ(keepAwake->calls, QStringList({"hold", "release"}));
+
+    // A click during a run stops it before the prompt; an entry that is refused, or no entry,
+    // starts nothing.
+    keepAwake->calls.clear();
+    clickMeasure("30");
+    tick();
+    QStringList atPrompt;
+    dialogs.whileOpen([&](const ShownBox&) { atPrompt = keepAwake->calls; });
+    clickMeasure("abc");
+    EXPECT_EQ(atPrompt, QStringList({"hold", "release"}));
+    clickMeasure(std::nullopt);
+    EXPECT_EQ(keepAwake->calls, QStringList({"hold", "release"}));
+
+    // A new entry during a run starts the run again, held again.
+    keepAwake->calls.clear();
+    clickMeasure("30");
+    clickMeasure("10");
+    EXPECT_EQ(keepAwake->calls, QStringList({"hold", "release", "hold"}));
+
+    controller.reset();
+    discardClosedWindows();
+}
+
+// However the program ends during a run, the run stops and the machine may sleep again; the
+// run's copy on disk stays for the next start. A program ended while the prompt is open (the
+// system closing its windows) starts no run after it.
+TEST(TimedRunKeepAwake, ReleasedWhenTheProgramEnds)
+{
+    enum class End { CloseWindow, EndButton, ControllerGone, DuringPrompt };
+    for (const End end : {End::CloseWindow, End::EndButton, End::ControllerGone, End::DuringPrompt}) {
+        SCOPED_TRACE(static_cast<int>(end));
+        auto keepAwake = std::make_shared<RecordingKeepAwake>();
+        QStringList log;
+        ScriptedDialogs dialogs;
+        dialogs.answerMessages({MessageResult::Yes});
+        int ends = 0;
+        std::unique_ptr<MeasureController> controller =
+            controllerKeepingAwake(log, dialogs, keepAwake, ends);
+        MeasureControllerInternals parts = internals(*controller);
+        if (end == End::DuringPrompt)
+            dialogs.whileOpen([&](const ShownBox&) { controller->window().close(); });
+        dialogs.answerInputs({QStringLiteral("30")});
+        test::ui(*controller).cmdMeasure->click();
+        if (parts.runTimer().isEnabled())
+            emit parts.runTimer().tick();
+
+        switch (end) {
+        case End::CloseWindow:
+            controller->window().close();
+            break;
+        case End::EndButton:
+            test::ui(*controller).cmdEnd->click();
+            break;
+        case End::ControllerGone:
+            controller.reset();
+            break;
+        case End::DuringPrompt:
+            break;
+        }
+
+        EXPECT_EQ(keepAwake->calls,
+                  end == End::DuringPrompt ? QStringList() : QStringList({"hold", "release"}));
+        if (controller) {
+            EXPECT_EQ(ends, 1);
+            EXPECT_FALSE(parts.runTimer().isEnabled());
+            // The copy on disk stays, to be offered at the next start.
+            if (end != End::DuringPrompt) {
+                EXPECT_TRUE(QFile::exists(parts.timedRun().recoveryPath()));
+            }
+            controller.reset();
+        }
+        EXPECT_EQ(keepAwake->calls.count(QStringLiteral("hold")),
+                  keepAwake->calls.count(QStringLiteral("release")));
+        QFile::remove(RecoveryFile::defaultPath());
+        discardClosedWindows();
+    }
 }
 
 // Once with the real run timer: a two-second run takes two ticks and at least two seconds, and

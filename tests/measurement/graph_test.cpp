@@ -148,6 +148,18 @@ TEST_F(Graphs, PointsAreJoinedByGreenLinesAndTheNewestIsRed)
     }
 }
 
+TEST_F(Graphs, ATickWithoutAValueBreaksTheLine)
+{
+    power.graph.plot(1, 450); // pixel (20, 50)
+    power.graph.breakLine();
+    power.graph.plot(3, 450); // pixel (60, 50)
+    EXPECT_EQ(power.pixel(40, 50), kWhite) << "no line across the gap";
+    EXPECT_EQ(power.pixel(18, 50), kGreen);
+    EXPECT_EQ(power.pixel(58, 50), kRed);
+    power.graph.plot(4, 450); // pixel (80, 50)
+    EXPECT_EQ(power.pixel(70, 50), kGreen) << "joined again after the gap";
+}
+
 TEST_F(Graphs, OutOfRangePointsAreClampedToTheEdges)
 {
     graph1.setXMaximum(2.5);

@@ -99,6 +99,38 @@ TEST_F(Recovery, WhatIsWrittenIsReadBackAsLeftByAKilledProgram)
     EXPECT_TRUE(readAll(path).contains("\n1,1.5,12.1,0.1,"));
 }
 
+// A meter silent at a tick has no value there: the copy on disk, the recovered run and its
+// file keep the place empty, in both versions of the record.
+TEST_F(Recovery, ATickWithoutAMetersValueComesBackWithoutIt)
+{
+    RunRecord live;
+    RunKeeper keeper(live, path);
+    start(live);
+    live.append({12.5, 0.25, 3.125f});
+    live.append({12.5, std::nullopt, 0});
+    live.append({std::nullopt, std::nullopt, 0});
+    const RecoveryCheck check = checkRecoveryFile(path);
+    ASSERT_EQ(check.status, RecoveryCheck::Status::Found) << check.error.toStdString();
+    EXPECT_EQ(texts(*check.run), QStringList({"3.125,12.5,0.25", "0,12.5,", "0,,"}));
+    EXPECT_FALSE(check.run->sample(1).values.meter2.has_value());
+    EXPECT_EQ(resultCsvLines(QDate(2026, 12, 14), *check.run).mid(6),
+              QStringList({"1,3.125,12.5,0.25", "2,0,12.5,", "3,0,,"}));
+
+    QDir(folder.path()).mkpath("state");
+    writeAll(path, "Pelmora unfinished run 1\nstart=2026-12-13T22:30:05.250\ntime=20\ndata\n"
+                   "1,0,12.5,\n2,0,,\n");
+    const RecoveryCheck old = checkRecoveryFile(path);
+    ASSERT_EQ(old.status, RecoveryCheck::Status::Found) << old.error.toStdString();
+    EXPECT_EQ(texts(*old.run), QStringList({"0,12.5,", "0,,"}));
+
+    // An empty power, or a value without its text, is damage.
+    for (const QByteArray& tick : {QByteArray("1,,12.5,1"), QByteArray("1,0,,1,0,12.5,1")}) {
+        writeAll(path, "Pelmora unfinished run 1\nstart=2026-12-13T22:30:05.250\ntime=20\ndata\n" +
+                           tick + "\n");
+        EXPECT_EQ(checkRecoveryFile(path).status, RecoveryCheck::Status::Damaged) << tick.data();
+    }
+}
+
 TEST_F(Recovery, TextsSurviveWhateverTheyHold)
 {
     RunRecord live;

@@ -122,6 +122,21 @@ TEST(ResultPicture, GraphsShowTheRunsPointsWhereItsValuesAre)
         << "the X caption";
 }
 
+TEST(ResultPicture, ATickWithoutAValueBreaksTheLineAsOnTheScreen)
+{
+    ResultPictureData data = fixedRun();
+    PictureGraph& power = data.graphs[2];
+    power.points = {{5, 150}, {10, 150}, kGap, {15, 150}, kGap};
+    const QImage image = resultPictureImage(data);
+    auto at = [&](double second) {
+        return image.pixelColor(pixelOf(resultPagePoint(2, power, {second, 150})));
+    };
+    EXPECT_TRUE(isGreen(at(7.5))) << "joined before the gap";
+    EXPECT_FALSE(isGreen(at(12.5))) << "no line across the gap";
+    EXPECT_TRUE(isGreen(at(10)));
+    EXPECT_TRUE(isRed(at(15))) << "the newest point, though a gap follows it";
+}
+
 TEST(ResultPicture, GraphWithoutScaleDrawsNoPoints)
 {
     ResultPictureData data = fixedRun();

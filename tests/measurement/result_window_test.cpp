@@ -186,6 +186,7 @@ TEST_F(ResultWindowTest, AFailedSaveSaysWhyAndKeepsTheResults)
 {
     desktop = QDir(temp.path()).filePath("Desktop");
     alive(form).present();
+    dialogs.answerMessages({MessageResult::Ok});
     alive(form).saveButton().click();
     discardClosedWindows();
 
@@ -195,6 +196,8 @@ TEST_F(ResultWindowTest, AFailedSaveSaysWhyAndKeepsTheResults)
     ASSERT_EQ(dialogs.shown().size(), 1u);
     const test::ShownBox& box = dialogs.shown()[0];
     EXPECT_EQ(box.icon, MessageIcon::Error);
+    EXPECT_EQ(box.buttons, MessageButtons::OkSaveElsewhere);
+    EXPECT_EQ(box.defaultButton, MessageResult::SaveElsewhere);
     EXPECT_TRUE(box.text.contains(QDir::toNativeSeparators(desktop))) << box.text.toStdString();
     EXPECT_FALSE(box.title.isEmpty());
 
@@ -239,11 +242,75 @@ TEST_F(ResultWindowTest, PictureButtonsWriteBesideTheCsvNamesAndKeepTheWindow)
 TEST_F(ResultWindowTest, AFailedPictureSaveSaysWhy)
 {
     desktop = QDir(temp.path()).filePath("Desktop");
+    dialogs.answerMessages({MessageResult::Ok});
     alive(form).savePictureButton().click();
     ASSERT_EQ(dialogs.shown().size(), 1u);
     EXPECT_EQ(dialogs.shown()[0].icon, MessageIcon::Error);
     EXPECT_TRUE(dialogs.shown()[0].text.contains(QDir::toNativeSeparators(desktop)));
     EXPECT_FALSE(form.isNull());
+}
+
+// The desktop refuses every new file, even an administrator's (as a desktop under Controlled
+// Folder Access refuses Pelmora): the user is offered another place, and the file goes there
+// under its own name; the window then names that folder.
+TEST_F(ResultWindowTest, ARefusedSaveGoesToTheChosenPlaceAndTheWindowSaysWhere)
+{
+    const QString usb = QDir(temp.path()).filePath("USB");
+    QDir().mkpath(usb);
+    desktop = QStringLiteral("/sys");
+    alive(form).present();
+    dialogs.answerMessages({MessageResult::SaveElsewhere});
+    dialogs.answerPaths({usb + "/renamed.csv"});
+    alive(form).savePictureButton().click();
+
+    ASSERT_EQ(dialogs.shown().size(), 2u);
+    EXPECT_TRUE(dialogs.shown()[0].text.contains("書き込みが拒否されました"))
+        << dialogs.shown()[0].text.toStdString();
+    EXPECT_EQ(dialogs.shown()[1].kind, test::ShownBox::Kind::SaveFile);
+    EXPECT_TRUE(dialogs.shown()[1].defaultText.endsWith("/Sample_20069211459.png"));
+    EXPECT_EQ(QDir(usb).entryList(QDir::Files),
+              QStringList({"Sample_20069211459.pdf", "Sample_20069211459.png"}));
+    EXPECT_EQ(alive(form).saveFolderText(), "保存先: " + QDir::toNativeSeparators(usb));
+
+    // The CSV follows to the folder now in force, without asking.
+    dialogs.clear();
+    alive(form).saveButton().click();
+    discardClosedWindows();
+    EXPECT_TRUE(dialogs.shown().empty());
+    EXPECT_TRUE(QFile::exists(QDir(usb).filePath("Sample_20069211459.csv")));
+}
+
+TEST_F(ResultWindowTest, TheSaveFolderCanBeChosenBeforehandAndSetBackToTheDesktop)
+{
+    EXPECT_EQ(alive(form).saveFolderText(), "保存先: " + QDir::toNativeSeparators(desktop));
+    auto* back = control<QPushButton>("cmdDesktopFolder");
+    ASSERT_NE(back, nullptr);
+    EXPECT_FALSE(back->isEnabled()) << "already the desktop";
+
+    const QString share = QDir(temp.path()).filePath("理科/6年1組");
+    QDir().mkpath(share);
+    dialogs.answerPaths({std::nullopt, share});
+    control<QPushButton>("cmdSaveFolder")->click();
+    EXPECT_EQ(alive(form).saveFolderText(), "保存先: " + QDir::toNativeSeparators(desktop))
+        << "a cancelled choice changes nothing";
+    control<QPushButton>("cmdSaveFolder")->click();
+    EXPECT_EQ(dialogs.shown().back().kind, test::ShownBox::Kind::Folder);
+    EXPECT_EQ(alive(form).saveFolderText(), "保存先: " + QDir::toNativeSeparators(share));
+    EXPECT_TRUE(back->isEnabled());
+
+    // Remembered: a window of a later run saves there too.
+    {
+        ResultWindow later;
+        new ResultHandler(later, record, dialogs, {[this] { return desktop; }, {}, {}});
+        EXPECT_EQ(later.saveFolderText(), "保存先: " + QDir::toNativeSeparators(share));
+    }
+
+    back->click();
+    EXPECT_EQ(alive(form).saveFolderText(), "保存先: " + QDir::toNativeSeparators(desktop));
+    EXPECT_FALSE(back->isEnabled());
+    alive(form).saveButton().click();
+    EXPECT_TRUE(QFile::exists(QDir(desktop).filePath("Sample_20069211459.csv")));
+    EXPECT_TRUE(QDir(share).isEmpty());
 }
 
 TEST(ResultWindowFactory, CreatesAWiredHiddenWindow)

@@ -1,5 +1,6 @@
 #include "measurement/run_keeper.h"
 #include "measurement/run_record.h"
+#include "measurement/save_folder.h"
 #include "scripted_dialogs.h"
 
 #include <QDir>
@@ -31,6 +32,7 @@ protected:
     QString desktop;
     RunRecord record;
     ScriptedDialogs dialogs;
+    SaveFolder saveFolder{[this] { return desktop; }, folder.filePath("state/settings.ini")};
 
     void SetUp() override
     {
@@ -93,7 +95,7 @@ TEST_F(Keeper, RecordLeftBehindIsSavedOnYesAsTheUsualFile)
         RunKeeper keeper(record, path);
         threeTicks();
     }
-    offerUnfinishedRun(dialogs, path, desktop, kNow);
+    offerUnfinishedRun(dialogs, path, saveFolder, kNow);
 
     ASSERT_EQ(dialogs.shown().size(), 1u);
     const test::ShownBox& box = dialogs.shown()[0];
@@ -119,21 +121,22 @@ TEST_F(Keeper, NoDeletesTheRecordAndAFailedSaveKeepsIt)
         threeTicks();
     }
     QDir(desktop).removeRecursively();
-    offerUnfinishedRun(dialogs, path, desktop, kNow);
+    dialogs.answerMessages({MessageResult::Yes, MessageResult::Ok});
+    offerUnfinishedRun(dialogs, path, saveFolder, kNow);
     ASSERT_EQ(dialogs.shown().size(), 2u);
     EXPECT_EQ(dialogs.shown()[1].icon, MessageIcon::Error);
     EXPECT_TRUE(QFile::exists(path)) << "offered again at the next start";
 
     dialogs.clear();
     dialogs.answerMessages({MessageResult::No});
-    offerUnfinishedRun(dialogs, path, desktop, kNow);
+    offerUnfinishedRun(dialogs, path, saveFolder, kNow);
     ASSERT_EQ(dialogs.shown().size(), 1u);
     EXPECT_EQ(dialogs.shown()[0].text, kQuestion);
     EXPECT_FALSE(QFile::exists(path));
     EXPECT_FALSE(QDir(desktop).exists()) << "nothing was saved";
 
     dialogs.clear();
-    offerUnfinishedRun(dialogs, path, desktop, kNow);
+    offerUnfinishedRun(dialogs, path, saveFolder, kNow);
     EXPECT_TRUE(dialogs.shown().empty()) << "no record, no question";
 }
 
@@ -149,7 +152,7 @@ TEST_F(Keeper, ARecordThatCannotBeRemovedAtTheEndOfARunIsNeverOffered)
     keeper.resultsShown();
     ASSERT_TRUE(QFile::exists(path));
     EXPECT_TRUE(readAll(path).endsWith("\nfinished\n"));
-    offerUnfinishedRun(dialogs, path, desktop, kNow, remover);
+    offerUnfinishedRun(dialogs, path, saveFolder, kNow, remover);
     EXPECT_TRUE(dialogs.shown().empty());
     EXPECT_TRUE(QFile::exists(path)) << "still held";
 
@@ -160,7 +163,7 @@ TEST_F(Keeper, ARecordThatCannotBeRemovedAtTheEndOfARunIsNeverOffered)
     EXPECT_EQ(checkRecoveryFile(path, remover).status, RecoveryCheck::Status::None);
 
     held = false;
-    offerUnfinishedRun(dialogs, path, desktop, kNow, remover);
+    offerUnfinishedRun(dialogs, path, saveFolder, kNow, remover);
     EXPECT_TRUE(dialogs.shown().empty());
     EXPECT_FALSE(QFile::exists(path)) << "gone once it can go";
     EXPECT_TRUE(desktopFiles().isEmpty());
@@ -185,20 +188,75 @@ TEST_F(Keeper, ARecoveredRunDealtWithWhileItsRecordIsHeldIsNotOfferedAgain)
 
         dialogs.clear();
         dialogs.answerMessages({answer});
-        offerUnfinishedRun(dialogs, path, desktop, kNow, held);
+        offerUnfinishedRun(dialogs, path, saveFolder, kNow, held);
         ASSERT_EQ(dialogs.shown().size(), 1u);
         EXPECT_EQ(dialogs.shown()[0].text, kQuestion);
         EXPECT_TRUE(QFile::exists(path));
 
         dialogs.clear();
-        offerUnfinishedRun(dialogs, path, desktop, kNow, held);
+        offerUnfinishedRun(dialogs, path, saveFolder, kNow, held);
         EXPECT_TRUE(dialogs.shown().empty()) << "asked once";
         EXPECT_EQ(desktopFiles().size(), answer == MessageResult::Yes ? 1 : 0) << "saved once";
 
-        offerUnfinishedRun(dialogs, path, desktop, kNow);
+        offerUnfinishedRun(dialogs, path, saveFolder, kNow);
         EXPECT_TRUE(dialogs.shown().empty());
         EXPECT_FALSE(QFile::exists(path));
     }
+}
+
+// A desktop that refuses every new file, even an administrator's: the question's answer is
+// not lost. The box says what failed, and the place chosen instead gets the same file and
+// becomes the save folder, also for the next start.
+TEST_F(Keeper, ARefusedSaveGoesWhereTheUserChoosesAndThatPlaceIsKept)
+{
+    {
+        RunKeeper keeper(record, path);
+        threeTicks();
+    }
+    const QString usb = folder.filePath("USB");
+    QDir().mkpath(usb);
+    desktop = QStringLiteral("/sys");
+    dialogs.answerMessages({MessageResult::Yes, MessageResult::SaveElsewhere});
+    dialogs.answerPaths({usb + "/any name the user typed.csv"});
+    offerUnfinishedRun(dialogs, path, saveFolder, kNow);
+
+    ASSERT_EQ(dialogs.shown().size(), 3u);
+    const test::ShownBox& refused = dialogs.shown()[1];
+    EXPECT_EQ(refused.buttons, MessageButtons::OkSaveElsewhere);
+    EXPECT_TRUE(refused.text.contains("書き込みが拒否されました")) << refused.text.toStdString();
+    EXPECT_FALSE(refused.text.contains("Pelmora.exe")) << "no Windows causes on Linux";
+    EXPECT_EQ(dialogs.shown()[2].kind, test::ShownBox::Kind::SaveFile);
+    EXPECT_EQ(dialogs.shown()[2].defaultText, "/sys/Sample_20261214812.csv")
+        << "opened on the file's own name";
+    EXPECT_EQ(QDir(usb).entryList(QDir::Files), QStringList({"Sample_20261214812.csv"}));
+    EXPECT_FALSE(QFile::exists(path));
+
+    // The same bytes as a save to the desktop would have written.
+    desktop = folder.filePath("Desktop");
+    {
+        RunKeeper keeper(record, path);
+        threeTicks();
+    }
+    SaveFolder atDesktop([this] { return desktop; }, folder.filePath("other.ini"));
+    dialogs.clear();
+    offerUnfinishedRun(dialogs, path, atDesktop, kNow);
+    EXPECT_EQ(readAll(usb + "/Sample_20261214812.csv"),
+              readAll(desktop + "/Sample_20261214812.csv"));
+
+    // The next start asks about the folder chosen.
+    SaveFolder nextStart([this] { return desktop; }, folder.filePath("state/settings.ini"));
+    EXPECT_EQ(nextStart.folder(), usb);
+    EXPECT_FALSE(nextStart.isDesktop());
+    {
+        RunKeeper keeper(record, path);
+        threeTicks();
+    }
+    dialogs.clear();
+    dialogs.answerMessages({MessageResult::No});
+    offerUnfinishedRun(dialogs, path, nextStart, kNow);
+    EXPECT_TRUE(dialogs.shown()[0].text.contains("「" + QDir::toNativeSeparators(usb) + "」に"));
+    nextStart.useDesktop();
+    EXPECT_EQ(saveFolder.folder(), desktop);
 }
 
 TEST_F(Keeper, DamagedOrEmptyRecordsNeverStopTheStart)
@@ -209,7 +267,7 @@ TEST_F(Keeper, DamagedOrEmptyRecordsNeverStopTheStart)
     damaged.write("\x00\x01garbage", 9);
     damaged.close();
 
-    offerUnfinishedRun(dialogs, path, desktop, kNow);
+    offerUnfinishedRun(dialogs, path, saveFolder, kNow);
     ASSERT_EQ(dialogs.shown().size(), 1u);
     EXPECT_EQ(dialogs.shown()[0].icon, MessageIcon::Warning);
     EXPECT_FALSE(QFile::exists(path));
@@ -223,7 +281,7 @@ TEST_F(Keeper, DamagedOrEmptyRecordsNeverStopTheStart)
     record.start("20", 20, kNow);
     ASSERT_TRUE(header.begin(record));
     dialogs.clear();
-    offerUnfinishedRun(dialogs, path, desktop, kNow);
+    offerUnfinishedRun(dialogs, path, saveFolder, kNow);
     EXPECT_TRUE(dialogs.shown().empty());
     EXPECT_FALSE(QFile::exists(path));
 }

@@ -16,8 +16,9 @@ namespace {
 using namespace std::chrono_literals;
 
 // A fifth of the program's window, looked at more often; still long enough for a terminal
-// plugged back in the middle of it to be opened on a loaded machine.
-constexpr ReopenTiming kQuickReopen{600ms, 50ms};
+// plugged back in the middle of it to be opened on a loaded machine. No look without word of
+// an arrival within a test's time: what brings a port back is the arrival.
+constexpr ReopenTiming kQuickReopen{600ms, 50ms, 600s};
 constexpr int kWindowMs = static_cast<int>(kQuickReopen.window.count());
 
 class SerialCommControlTest : public PtyFixture
@@ -235,10 +236,10 @@ TEST_F(SerialCommControlTest, AVanishedDeviceClosesThePortAndIsReportedOnce)
     EXPECT_TRUE(why.startsWith(QStringLiteral("COM1 ("))) << why.toStdString();
     EXPECT_TRUE(why.endsWith(QStringLiteral("): 装置が見つかりません。"))) << why.toStdString();
 
-    // The meter comes back: the port opens again and reads.
-    meter = plug(1);
-    ASSERT_TRUE(c.setPortOpen(true).ok);
+    // The meter comes back: the port opens again by itself and reads.
     r.onEvent = [&] { r.reads.push_back(c.input()); };
+    meter = plug(1);
+    ASSERT_TRUE(waitFor([&] { return c.portOpen(); }, 3000));
     send(*meter, bytes(14));
     ASSERT_TRUE(waitFor([&] { return r.reads.size() == 1; }));
     EXPECT_EQ(r.reads[0], bytes(14));
@@ -293,21 +294,75 @@ TEST_F(SerialCommControlTest, AnAdapterPluggedBackWithinTheWindowIsReopenedWitho
     }
 }
 
-TEST_F(SerialCommControlTest, AnAdapterAwayLongerThanTheWindowIsReportedOnce)
+TEST_F(SerialCommControlTest, AnAdapterAwayLongerThanTheWindowIsReportedOnceAndTakenBackOnArrival)
 {
     auto meter = plug(1);
     SerialCommControl c(nullptr, kQuickReopen);
     openOn(c, 1);
     QSignalSpy lost(&c, &CommControl::connectionLost);
+    Recorder r;
+    r.onEvent = [&] { r.reads.push_back(c.input()); };
+    record(c, r);
 
     meter->unplug();
     ASSERT_TRUE(lost.wait(kWindowMs + 2000));
     EXPECT_TRUE(lost.at(0).at(0).toString().endsWith(QStringLiteral("): 装置が見つかりません。")));
-    // Back at three windows: the port stays closed until it is opened again, and says nothing.
+    EXPECT_TRUE(c.waitingForDevice());
+    // Other ports coming and going say nothing about this one.
+    auto other = plug(2);
+    other->unplug();
     settle(2 * kWindowMs);
+    EXPECT_FALSE(c.portOpen());
+    EXPECT_EQ(lost.count(), 1);
+
+    // Back at three windows: its port appears and is opened at once, with no further report.
+    meter = plug(1);
+    ASSERT_TRUE(waitFor([&] { return c.portOpen(); }, 3000));
+    EXPECT_FALSE(c.waitingForDevice());
+    send(*meter, bytes(14));
+    ASSERT_TRUE(waitFor([&] { return r.reads.size() == 1; }));
+    EXPECT_EQ(r.reads[0], bytes(14));
+    EXPECT_EQ(lost.count(), 1);
+
+    // Having worked again, a new loss is a new report.
+    meter->unplug();
+    ASSERT_TRUE(lost.wait(kWindowMs + 2000));
+    EXPECT_EQ(lost.count(), 2);
+}
+
+TEST_F(SerialCommControlTest, AWaitingPortIsLookedForOnEveryWordOfArrivalUntilItIsClosed)
+{
+    auto meter = plug(1);
+    SerialCommControl c(nullptr, kQuickReopen);
+    PortArrivals* arrivals = nullptr;
+    int watches = 0;
+    c.setArrivalWatch([&] {
+        ++watches;
+        auto watch = std::make_unique<PortArrivals>();
+        arrivals = watch.get();
+        return watch;
+    });
+    openOn(c, 1);
+    QSignalSpy lost(&c, &CommControl::connectionLost);
+
+    meter->unplug();
+    ASSERT_TRUE(lost.wait(kWindowMs + 2000));
+    ASSERT_NE(arrivals, nullptr);
+    // Word comes while nothing is there: it looks for a window and falls back to waiting,
+    // silently.
+    emit arrivals->arrived();
+    settle(kWindowMs + 300);
+    EXPECT_FALSE(c.portOpen());
+    EXPECT_TRUE(c.waitingForDevice());
+    EXPECT_EQ(lost.count(), 1);
+    EXPECT_EQ(watches, 1);
+
+    // The operator closes the port: no more looking, even when the meter is back and word
+    // comes.
+    ASSERT_TRUE(c.setPortOpen(false).ok);
+    EXPECT_FALSE(c.waitingForDevice());
     meter = plug(1);
     settle(300);
-    EXPECT_EQ(lost.count(), 1);
     EXPECT_FALSE(c.portOpen());
 }
 

@@ -14,6 +14,34 @@ void ScriptedDialogs::answerMessages(std::initializer_list<MessageResult> answer
     messages_.insert(messages_.end(), answers.begin(), answers.end());
 }
 
+void ScriptedDialogs::answerPaths(std::initializer_list<std::optional<QString>> answers)
+{
+    paths_.insert(paths_.end(), answers.begin(), answers.end());
+}
+
+QString ScriptedDialogs::saveFileName(const QString& title, const QString& proposedPath,
+                                      const QString& filter)
+{
+    show({ShownBox::Kind::SaveFile, filter, title, MessageIcon::None, MessageButtons::Ok,
+          MessageResult::Ok, proposedPath});
+    if (paths_.empty())
+        return {};
+    const std::optional<QString> answer = paths_.front();
+    paths_.pop_front();
+    return answer.value_or(QString());
+}
+
+QString ScriptedDialogs::folderName(const QString& title, const QString& start)
+{
+    show({ShownBox::Kind::Folder, {}, title, MessageIcon::None, MessageButtons::Ok,
+          MessageResult::Ok, start});
+    if (paths_.empty())
+        return {};
+    const std::optional<QString> answer = paths_.front();
+    paths_.pop_front();
+    return answer.value_or(QString());
+}
+
 void ScriptedDialogs::show(const ShownBox& box)
 {
     shown_.push_back(box);

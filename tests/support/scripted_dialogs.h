@@ -15,8 +15,10 @@ namespace pelmora::test {
 
 struct ShownBox
 {
-    enum class Kind { Input, Message } kind;
-    QString text; // prompt or message text
+    // SaveFile: a save dialog (defaultText: the proposed path); Folder: a folder chooser
+    // (defaultText: where it opened).
+    enum class Kind { Input, Message, SaveFile, Folder } kind;
+    QString text; // prompt or message text; the filter of a save dialog
     QString title;
     MessageIcon icon = MessageIcon::None;
     MessageButtons buttons = MessageButtons::Ok;
@@ -31,6 +33,9 @@ public:
     void answerInputs(std::initializer_list<std::optional<QString>> answers);
     // Answers for message boxes, in order; when none is left, the default button is pressed.
     void answerMessages(std::initializer_list<MessageResult> answers);
+    // Answers for save dialogs and folder choosers, in order; std::nullopt (or none left)
+    // stands for Cancel.
+    void answerPaths(std::initializer_list<std::optional<QString>> answers);
     // Runs while a box is "open" (after it is recorded, before it answers), e.g. to
     // deliver events that arrive while a modal box is up.
     void whileOpen(std::function<void(const ShownBox&)> hook) { hook_ = std::move(hook); }
@@ -42,6 +47,9 @@ public:
                      const QString& defaultText) override;
     MessageResult messageBox(const QString& text, const QString& title, MessageIcon icon,
                              MessageButtons buttons, MessageResult defaultButton) override;
+    QString saveFileName(const QString& title, const QString& proposedPath,
+                         const QString& filter) override;
+    QString folderName(const QString& title, const QString& start) override;
 
 protected:
     // Records a box and runs the hook on it.
@@ -50,6 +58,7 @@ protected:
 private:
     std::deque<std::optional<QString>> inputs_;
     std::deque<MessageResult> messages_;
+    std::deque<std::optional<QString>> paths_;
     std::vector<ShownBox> shown_;
     std::function<void(const ShownBox&)> hook_;
 };

@@ -7,6 +7,12 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <utility>
+#ifdef _WIN32
+#include <windows.h>
+#else
+#include <cerrno>
+#endif
 
 namespace pelmora {
 namespace {
@@ -84,18 +90,57 @@ TEST(CsvFile, LinesAreWrittenInShiftJisWithCrLfAndRefusalsNameTheCharacter)
 }
 
 #ifndef _WIN32
-TEST(CsvFile, AFolderThatRefusesTheFileSaysSoAndWhatElseCanBeDone)
+TEST(CsvFile, AFolderThatRefusesTheFileSaysWhyFromTheSystemsErrorCode)
 {
-    // A folder that every check calls writable and that still takes no new file, even from an
-    // administrator: what a guarded desktop looks like to the program.
+    // A folder that takes no new file even from an administrator: what a guarded desktop looks
+    // like to the program. The reason comes from the error code, and names no Windows causes.
     const CsvFileResult refused =
-        writeNewCsvFile(QStringLiteral("/proc"), QStringLiteral("Sample_1"), {QStringLiteral("1")});
+        writeNewCsvFile(QStringLiteral("/sys"), QStringLiteral("Sample_1"), {QStringLiteral("1")});
     EXPECT_FALSE(refused.ok());
     EXPECT_TRUE(refused.error.startsWith(
-        QStringLiteral("フォルダー「/proc」がファイル「Sample_1.csv」の作成を拒否しました。")))
+        QStringLiteral("フォルダー「/sys」がファイル「Sample_1.csv」の作成を拒否しました。\n"
+                       "書き込みが拒否されました(")))
         << refused.error.toStdString();
-    EXPECT_TRUE(refused.error.contains(QStringLiteral("もう一度保存できます")))
-        << refused.error.toStdString();
+    EXPECT_EQ(refused.refusal, CreateRefusal::Kind::AccessDenied);
+    EXPECT_FALSE(refused.textFailed);
+    EXPECT_FALSE(refused.error.contains(QStringLiteral("Windows")));
+}
+
+TEST(CsvFile, RefusalsAreToldApartByTheirErrorCodes)
+{
+    const std::pair<int, CreateRefusal::Kind> codes[] = {
+        {EACCES, CreateRefusal::Kind::AccessDenied}, {EPERM, CreateRefusal::Kind::AccessDenied},
+        {EROFS, CreateRefusal::Kind::ReadOnly},      {ENOSPC, CreateRefusal::Kind::Full},
+        {EDQUOT, CreateRefusal::Kind::Full},         {EIO, CreateRefusal::Kind::Other},
+    };
+    for (const auto& [code, kind] : codes) {
+        EXPECT_EQ(refusalKind(code), kind) << code;
+        const CreateRefusal refusal{kind, code, QStringLiteral("why")};
+        const QString text = refusal.explanation();
+        EXPECT_TRUE(text.contains(QStringLiteral("why"))) << text.toStdString();
+    }
+    const CreateRefusal readOnly{CreateRefusal::Kind::ReadOnly, EROFS, {}};
+    EXPECT_TRUE(readOnly.explanation().contains(QStringLiteral("読み取り専用")));
+    const CreateRefusal full{CreateRefusal::Kind::Full, ENOSPC, {}};
+    EXPECT_TRUE(full.explanation().contains(QStringLiteral("いっぱい")));
+}
+#else
+TEST(CsvFile, RefusalsAreToldApartByTheirErrorCodes)
+{
+    const std::pair<int, CreateRefusal::Kind> codes[] = {
+        {ERROR_ACCESS_DENIED, CreateRefusal::Kind::AccessDenied},
+        {ERROR_WRITE_PROTECT, CreateRefusal::Kind::ReadOnly},
+        {ERROR_DISK_FULL, CreateRefusal::Kind::Full},
+        {ERROR_HANDLE_DISK_FULL, CreateRefusal::Kind::Full},
+        {ERROR_GEN_FAILURE, CreateRefusal::Kind::Other},
+    };
+    for (const auto& [code, kind] : codes)
+        EXPECT_EQ(refusalKind(code), kind) << code;
+    // On Windows a refused access names Controlled Folder Access and the program to allow.
+    const CreateRefusal refusal{CreateRefusal::Kind::AccessDenied, ERROR_ACCESS_DENIED, {}};
+    const QString denied = refusal.explanation();
+    EXPECT_TRUE(denied.contains(QStringLiteral("コントロールされたフォルダー アクセス")));
+    EXPECT_TRUE(denied.contains(QStringLiteral("Pelmora.exe")));
 }
 #endif
 

@@ -1,6 +1,7 @@
 // The answers a user gives when the program is driven headless: the port prompts get 1 then 2
 // (or, accepting the offers, whatever the prompt came filled with, as Enter does), the run-time
-// prompt the run time; message boxes are recorded and take their default.
+// prompt the run time; message boxes are recorded and take their default; save dialogs and
+// folder choosers are cancelled.
 #pragma once
 
 #include "platform/dialogs.h"
@@ -36,6 +37,9 @@ public:
         messages.append(text);
         return defaultButton;
     }
+    // Nobody there to choose a place: cancelled.
+    QString saveFileName(const QString&, const QString&, const QString&) override { return {}; }
+    QString folderName(const QString&, const QString&) override { return {}; }
 
     QJsonArray messages;
     QStringList portEntries; // when accepted: what each port prompt came filled with, and why

@@ -36,6 +36,8 @@ public:
     {
         return defaultButton;
     }
+    QString saveFileName(const QString&, const QString&, const QString&) override { return {}; }
+    QString folderName(const QString&, const QString&) override { return {}; }
 };
 
 // Two meters on USB adapters, as a classroom PC shows them.
