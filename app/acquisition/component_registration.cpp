@@ -22,6 +22,13 @@ QString statusText(const com::Status& status)
     return QString::fromStdString(com::hexStatus(status.hr));
 }
 
+// The code and the system's own text, for the log.
+void logFailure(const QString& what, const com::Status& status)
+{
+    qWarning().noquote() << what << statusText(status)
+                         << QString::fromStdString(status.description);
+}
+
 com::Status tryCreate()
 {
     IDispatch* object = nullptr;
@@ -44,7 +51,7 @@ ComponentCheck ensureComponentRegistered(const QStringList& libraries)
     // The teacher reads Japanese; the object model's own wording goes to the log, for
     // whoever sets the machine up.
     const QString progId = QLatin1String(quorvel::kProgId);
-    qWarning().noquote() << progId << QString::fromStdString(first.description);
+    logFailure(progId + QStringLiteral(": creation failed,"), first);
     check.description = tr("「%1」を作れません(エラー %2)。").arg(progId, statusText(first));
 
     bool found = false;
@@ -55,10 +62,11 @@ ComponentCheck ensureComponentRegistered(const QStringList& libraries)
         found = true;
         const QString file = info.fileName();
         const QString folder = QDir::toNativeSeparators(info.absolutePath());
-        const com::Status reg =
-            registerComponentLibrary(info.absoluteFilePath().toStdString(), quorvel::kProgId);
+        const com::Status reg = registerComponentLibrary(
+            info.absoluteFilePath().toStdString(), quorvel::kProgId,
+            [](const std::string& line) { qWarning().noquote() << QString::fromStdString(line); });
         if (!reg.ok()) {
-            qWarning().noquote() << QString::fromStdString(reg.description);
+            logFailure(QStringLiteral("registration failed,"), reg);
             check.description +=
                 QLatin1Char('\n') +
                 tr("部品のファイル「%1」(フォルダー「%2」)を登録できません(エラー %3)。")
@@ -73,7 +81,7 @@ ComponentCheck ensureComponentRegistered(const QStringList& libraries)
             check.description.clear();
             return check;
         }
-        qWarning().noquote() << QString::fromStdString(again.description);
+        logFailure(progId + QStringLiteral(": creation after the registration failed,"), again);
         check.description +=
             QLatin1Char('\n') + tr("部品のファイル「%1」(フォルダー「%2」)を登録しましたが、「%"
                                    "3」を作れません(エラー %4)。")

@@ -13,5 +13,8 @@ inline constexpr SerialLine kMeterLine{
     true, // RTS
     true, // DTR
 };
+// Meter cables with an isolated interface draw their power from DTR and RTS: a port opened
+// without them reads nothing.
+static_assert(kMeterLine.rts && kMeterLine.dtr);
 
 } // namespace pelmora

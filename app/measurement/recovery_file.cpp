@@ -4,6 +4,7 @@
 #include "text/number_text.h"
 
 #include <QCoreApplication>
+#include <QDebug>
 #include <QDir>
 #include <QFileInfo>
 #include <QStringDecoder>
@@ -17,6 +18,9 @@ namespace {
 const QByteArray kMagic = "Pelmora unfinished run 2";
 const QByteArray kMagicTextsOnly = "Pelmora unfinished run 1";
 const QByteArray kDataMark = "data";
+// The last line of a record whose run was dealt with but that could not be removed. Files of
+// either version get it; a program that reads only those versions takes it for a damaged tick.
+const QByteArray kFinishedMark = "finished";
 const QByteArray kCaptionsKey = "captions=";
 const QByteArray kAxesKey = "axes=";
 // A record far larger than the longest run's is not one.
@@ -86,7 +90,8 @@ QByteArray axesLine(GraphId graph, const AxisMaxima& axes)
 struct Parsed
 {
     std::unique_ptr<RunRecord> run = std::make_unique<RunRecord>();
-    QString error; // empty when the record is sound
+    QString error;         // empty when the record is sound
+    bool finished = false; // marked finished: nothing to replay
 };
 
 // Each line after the data mark: a change of captions or axes, or the next tick.
@@ -169,6 +174,10 @@ Parsed parse(const QByteArray& bytes)
     lines.removeLast();
     if (lines.isEmpty() || (lines.front() != kMagic && lines.front() != kMagicTextsOnly))
         return damaged(tr("測定の記録ではありません。"));
+    if (lines.back() == kFinishedMark) {
+        parsed.finished = true;
+        return parsed;
+    }
     const bool exactValues = lines.front() == kMagic;
 
     RunRecord& run = *parsed.run;
@@ -225,7 +234,36 @@ QString asideName(const QFileInfo& record)
     return candidate;
 }
 
+// Appends the finished mark as a line of its own, after a last line cut short too.
+bool markFinished(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadWrite | QIODevice::ExistingOnly))
+        return false;
+    QByteArray mark = kFinishedMark + '\n';
+    char last = '\n';
+    if (file.size() > 0 && (!file.seek(file.size() - 1) || !file.getChar(&last)))
+        return false;
+    if (last != '\n')
+        mark.prepend('\n');
+    return file.seek(file.size()) && file.write(mark) == mark.size() && file.flush();
+}
+
 } // namespace
+
+bool removeFile(const QString& path)
+{
+    return QFile::remove(path);
+}
+
+void retireRecoveryFile(const QString& path, const FileRemover& remove)
+{
+    if (path.isEmpty() || remove(path) || !QFileInfo::exists(path))
+        return;
+    if (!markFinished(path))
+        qWarning().noquote() << "the finished run's record can be neither removed nor marked:"
+                             << QDir::toNativeSeparators(path);
+}
 
 QString RecoveryFile::defaultPath()
 {
@@ -234,7 +272,9 @@ QString RecoveryFile::defaultPath()
                             : QDir(folder).filePath(QStringLiteral("unfinished-run.txt"));
 }
 
-RecoveryFile::RecoveryFile(QString path) : path_(std::move(path)) {}
+RecoveryFile::RecoveryFile(QString path, FileRemover remove)
+    : path_(std::move(path)), remove_(std::move(remove))
+{}
 
 bool RecoveryFile::begin(const RunRecord& record)
 {
@@ -296,9 +336,18 @@ bool RecoveryFile::write(const QByteArray& bytes)
 
 void RecoveryFile::discard()
 {
+    // Marked through the file's own handle first: another program that opened it meanwhile
+    // may keep it from being removed, but never from being written by the one that has it
+    // open for writing.
+    const bool marked = write(kFinishedMark + '\n');
     file_.close();
-    if (!path_.isEmpty())
-        QFile::remove(path_);
+    if (marked) {
+        if (!remove_(path_))
+            qWarning().noquote() << "the finished run's record stays, marked finished:"
+                                 << QDir::toNativeSeparators(path_);
+        return;
+    }
+    retireRecoveryFile(path_, remove_);
 }
 
 void RecoveryFile::fail(const QString& what)
@@ -309,7 +358,7 @@ void RecoveryFile::fail(const QString& what)
     file_.close();
 }
 
-RecoveryCheck checkRecoveryFile(const QString& path)
+RecoveryCheck checkRecoveryFile(const QString& path, const FileRemover& remove)
 {
     RecoveryCheck check;
     const QFileInfo info(path);
@@ -326,6 +375,10 @@ RecoveryCheck checkRecoveryFile(const QString& path)
         parsed = parse(file.readAll());
     file.close();
 
+    if (parsed.finished) {
+        remove(path);
+        return check;
+    }
     if (parsed.error.isEmpty()) {
         check.status = RecoveryCheck::Status::Found;
         check.run = std::move(parsed.run);

@@ -5,6 +5,9 @@
 // shows it and exactly. Read back, it is replayed into a record, so a recovered run is saved by
 // the same code, with the same arithmetic, as a run that ended at that tick.
 // A run that ends normally discards it; one found at the next start is offered for saving.
+// A file that cannot be removed (another program, a virus scanner or a backup, holds it open)
+// is marked finished instead: a last line of its own that says the run was dealt with, so it
+// is never offered again, and removed at a later start.
 #pragma once
 
 #include "measurement/run_record.h"
@@ -13,9 +16,18 @@
 #include <QDateTime>
 #include <QFile>
 #include <QString>
+#include <functional>
 #include <memory>
 
 namespace pelmora {
+
+// Removes a file; false when it is still there afterwards.
+using FileRemover = std::function<bool(const QString& path)>;
+// The file system's own removal (QFile::remove).
+bool removeFile(const QString& path);
+
+// Removes the record at `path`, or marks it finished where it stays. Nothing when there is none.
+void retireRecoveryFile(const QString& path, const FileRemover& remove = removeFile);
 
 class RecoveryFile
 {
@@ -23,7 +35,7 @@ public:
     // The record's place in the program's own folder; "" when there is no such folder.
     static QString defaultPath();
 
-    explicit RecoveryFile(QString path = defaultPath());
+    explicit RecoveryFile(QString path = defaultPath(), FileRemover remove = removeFile);
     RecoveryFile(const RecoveryFile&) = delete;
     RecoveryFile& operator=(const RecoveryFile&) = delete;
 
@@ -40,7 +52,8 @@ public:
     bool appendCaptions(const RunCaptions& captions);
     bool appendAxes(GraphId graph, const AxisMaxima& axes);
     bool isOpen() const { return file_.isOpen(); }
-    // Closes the file and deletes it.
+    // Marks the file finished, closes it and deletes it; one that cannot be deleted stays
+    // marked.
     void discard();
 
     QString error() const { return error_; }
@@ -50,6 +63,7 @@ private:
     void fail(const QString& what);
 
     QString path_;
+    FileRemover remove_;
     QFile file_;
     QString error_;
 };
@@ -66,7 +80,8 @@ struct RecoveryCheck
 
 // Looks for a record left behind. A last line cut short (the program ended while writing it) is
 // left out; anything else that is not as written makes the record damaged, and it is renamed
-// aside so that the next start does not trip over it again.
-RecoveryCheck checkRecoveryFile(const QString& path);
+// aside so that the next start does not trip over it again. A record marked finished is no
+// record (None), and removed where it can be now.
+RecoveryCheck checkRecoveryFile(const QString& path, const FileRemover& remove = removeFile);
 
 } // namespace pelmora

@@ -20,9 +20,9 @@ QString tr(const char* text)
 
 } // namespace
 
-RunKeeper::RunKeeper(const RunRecord& record, QString path, QObject* parent)
-    : QObject(parent), record_(record), path_(std::move(path)),
-      file_(std::make_unique<RecoveryFile>(path_))
+RunKeeper::RunKeeper(const RunRecord& record, QString path, QObject* parent, FileRemover remove)
+    : QObject(parent), record_(record), path_(std::move(path)), remove_(std::move(remove)),
+      file_(std::make_unique<RecoveryFile>(path_, remove_))
 {
     connect(&record, &RunRecord::cleared, this, [this] { file_->discard(); });
     connect(&record, &RunRecord::sampleAppended, this, &RunKeeper::sampleAppended);
@@ -37,7 +37,7 @@ void RunKeeper::setPath(QString path)
 {
     file_->discard();
     path_ = std::move(path);
-    file_ = std::make_unique<RecoveryFile>(path_);
+    file_ = std::make_unique<RecoveryFile>(path_, remove_);
 }
 
 void RunKeeper::resultsShown()
@@ -54,9 +54,9 @@ void RunKeeper::sampleAppended(int index)
 }
 
 void offerUnfinishedRun(Dialogs& dialogs, const QString& path, SaveFolder& folder,
-                        const QDateTime& now)
+                        const QDateTime& now, const FileRemover& remove)
 {
-    const RecoveryCheck check = checkRecoveryFile(path);
+    const RecoveryCheck check = checkRecoveryFile(path, remove);
     switch (check.status) {
     case RecoveryCheck::Status::None:
         return;
@@ -102,7 +102,7 @@ void offerUnfinishedRun(Dialogs& dialogs, const QString& path, SaveFolder& folde
                 return;
         }
     }
-    QFile::remove(path);
+    retireRecoveryFile(path, remove);
 }
 
 } // namespace pelmora

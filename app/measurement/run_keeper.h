@@ -23,8 +23,9 @@ class RunKeeper : public QObject
     Q_OBJECT
 
 public:
-    // record must outlive the keeper.
-    RunKeeper(const RunRecord& record, QString path, QObject* parent = nullptr);
+    // record must outlive the keeper. `remove` removes the file once it has done its work.
+    RunKeeper(const RunRecord& record, QString path, QObject* parent = nullptr,
+              FileRemover remove = removeFile);
 
     const QString& path() const { return path_; }
     void setPath(QString path);
@@ -37,14 +38,16 @@ private:
 
     const RunRecord& record_;
     QString path_;
+    FileRemover remove_;
     std::unique_ptr<RecoveryFile> file_;
 };
 
 // At start-up: a record found at path is offered for saving as a CSV file in the save folder
 // (Yes), or deleted (No). A damaged record is reported and was put aside; a record without a
 // tick goes without a question. A save that fails is reported, another place offered, and
-// when it is not saved after all the record is kept for the next start.
+// when it is not saved after all the record is kept for the next start. A record dealt with
+// that cannot be deleted is marked finished, and never offered again.
 void offerUnfinishedRun(Dialogs& dialogs, const QString& path, SaveFolder& folder,
-                        const QDateTime& now);
+                        const QDateTime& now, const FileRemover& remove = removeFile);
 
 } // namespace pelmora

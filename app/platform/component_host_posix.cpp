@@ -5,7 +5,8 @@
 namespace pelmora {
 
 // The project's object model keeps one registration store per user.
-com::Status registerComponentLibrary(const std::string& library, const char*)
+com::Status registerComponentLibrary(const std::string& library, const char*,
+                                     const RegistrationLog&)
 {
     const com::SelfRegistration reg = com::callSelfRegistration(library, false);
     if (!reg.status.ok())

@@ -7,23 +7,32 @@ namespace pelmora {
 bool OverlappedReader::start()
 {
     emptyReads_ = 0;
+    pausing_ = false;
     return startRead(1);
 }
 
-bool OverlappedReader::collect(std::string& out)
+OverlappedReader::Next OverlappedReader::collect(std::string& out)
 {
+    constexpr Next lost{true, 0};
+    if (pausing_) {
+        const std::uint64_t now = io_.nowMs();
+        if (now < resumeAt_)
+            return {false, static_cast<unsigned>(resumeAt_ - now)};
+        if (!resume())
+            return lost;
+    }
     if (!pending_)
-        return true;
+        return {};
     for (int turn = 0; turn < kMaxTurns; ++turn) {
         if (!io_.waitRead(0))
-            return true;
+            return {};
         const std::uint64_t took = io_.nowMs() - startedAt_;
         std::size_t got = 0;
         pending_ = false;
         // Reads this port cancels itself are waited for where they are cancelled: a read that
         // ends in an error here, cancelled or not, is the device's doing.
         if (!io_.readResult(got))
-            return false;
+            return lost;
         got = std::min(got, io_.readBufferSize());
         out.append(io_.readBuffer(), got);
         std::size_t waiting = 0;
@@ -32,27 +41,42 @@ bool OverlappedReader::collect(std::string& out)
         // its frames again by itself.
         if (got != 0) {
             emptyReads_ = 0;
-            if (!startRead(std::clamp<std::size_t>(waiting, 1, io_.readBufferSize())))
-                return false;
+            if (!startNextRead(waiting))
+                return lost;
             continue;
         }
-        // The idle read ran out and the port answers no questions any more: the driver of a
-        // removed adapter still completes reads, with nothing.
+        // The read came back with nothing and the port answers no questions any more: the
+        // driver of a removed adapter still completes reads, with nothing.
         if (!answered)
-            return false;
-        emptyReads_ = took < kImmediateMs ? emptyReads_ + 1 : 0;
-        if (emptyReads_ >= kEmptyReadsForLoss)
-            return false;
-        if (!startRead(std::clamp<std::size_t>(waiting, 1, io_.readBufferSize())))
-            return false;
-        // Back to the event loop: an empty read that completes at once must not spin here.
-        return true;
+            return lost;
+        if (took >= kImmediateMs) {
+            // The idle read ran out: a silent meter.
+            emptyReads_ = 0;
+            if (!startNextRead(waiting))
+                return lost;
+            return {};
+        }
+        if (++emptyReads_ >= kEmptyReadsForLoss)
+            return lost;
+        // It did not wait for a byte: a pause before the next try, which must not spin here
+        // nor in the event loop.
+        pausing_ = true;
+        resumeAt_ = io_.nowMs() + kBackOffMs;
+        return {false, kBackOffMs};
     }
-    return true;
+    return {};
+}
+
+bool OverlappedReader::resume()
+{
+    pausing_ = false;
+    std::size_t waiting = 0;
+    return io_.clearErrors(waiting) && startNextRead(waiting);
 }
 
 bool OverlappedReader::stop()
 {
+    pausing_ = false;
     if (!pending_)
         return true;
     pending_ = false;
@@ -64,6 +88,11 @@ bool OverlappedReader::stop()
     std::size_t got = 0;
     io_.readResult(got);
     return true;
+}
+
+bool OverlappedReader::startNextRead(std::size_t waiting)
+{
+    return startRead(std::clamp<std::size_t>(waiting, 1, io_.readBufferSize()));
 }
 
 bool OverlappedReader::startRead(std::size_t bytes)

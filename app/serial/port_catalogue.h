@@ -16,12 +16,19 @@ struct CataloguedPort
     std::string device; // what to open: "/dev/ttyUSB0", a COMn link, or "\\.\COM5"
     std::string name;   // human name, UTF-8; may be empty
     bool held = false;  // this program has it open (only the program itself can tell)
+    // The bus driver that made the port's device on Windows, the first part of its device
+    // instance ID ("USB", "FTDIBUS", "BTHENUM"); empty where not known.
+    std::string enumerator{};
 
     // "COM5"
     std::string label() const;
     // Opening a Bluetooth serial port starts a connection that can block for many seconds.
+    // Known by its enumerator, or by its name where a stack of its own makes the port.
     bool bluetooth() const;
 };
+
+// The enumerator of a device instance ID: "BTHENUM" of "BTHENUM\{0000...}_LOCALMFG&0002\7&1".
+std::string enumeratorOf(const std::string& instanceId);
 
 class PortCatalogue
 {

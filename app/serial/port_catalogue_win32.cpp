@@ -86,10 +86,17 @@ std::map<int, SerialCommEntry> serialComm()
     return out;
 }
 
-// The friendly name of every present port device ("USB Serial Port (COM5)") by its number.
-std::map<int, std::wstring> friendlyNames()
+// What SetupAPI tells of a present port device.
+struct PortDevice
 {
-    std::map<int, std::wstring> out;
+    std::wstring friendlyName; // "USB Serial Port (COM5)"; may be empty
+    std::string enumerator;    // "FTDIBUS", "BTHENUM"
+};
+
+// Every present port device by its number.
+std::map<int, PortDevice> portDevices()
+{
+    std::map<int, PortDevice> out;
     HDEVINFO devices = SetupDiGetClassDevsW(&PortsClass, nullptr, nullptr, DIGCF_PRESENT);
     if (devices == INVALID_HANDLE_VALUE)
         return out;
@@ -110,11 +117,17 @@ std::map<int, std::wstring> friendlyNames()
         const auto n = comNumber(trimmed(std::wstring(portName, bytes / sizeof(wchar_t))));
         if (!n)
             continue;
+        PortDevice device;
         wchar_t friendly[256] = {};
         if (SetupDiGetDeviceRegistryPropertyW(devices, &info, SPDRP_FRIENDLYNAME, nullptr,
                                               reinterpret_cast<BYTE*>(friendly),
                                               sizeof(friendly) - sizeof(wchar_t), nullptr))
-            out.emplace(*n, friendly);
+            device.friendlyName = friendly;
+        // Instance IDs are at most MAX_DEVICE_ID_LEN (200) characters.
+        wchar_t instanceId[256] = {};
+        if (SetupDiGetDeviceInstanceIdW(devices, &info, instanceId, 255, nullptr))
+            device.enumerator = enumeratorOf(utf8(instanceId));
+        out.emplace(*n, std::move(device));
     }
     SetupDiDestroyDeviceInfoList(devices);
     return out;
@@ -135,15 +148,18 @@ class Win32PortCatalogue : public PortCatalogue
 public:
     std::vector<CataloguedPort> ports() const override
     {
-        const std::map<int, std::wstring> names = friendlyNames();
+        const std::map<int, PortDevice> devices = portDevices();
         std::vector<CataloguedPort> out;
         for (const auto& [number, entry] : serialComm()) {
+            const auto found = devices.find(number);
+            const PortDevice device = found != devices.end() ? found->second : PortDevice{};
             // Without a friendly name, the driver's device says at least what kind it is.
-            const auto friendly = names.find(number);
             const std::wstring name =
-                friendly != names.end() ? withoutNumber(friendly->second, number)
-                                        : entry.device.substr(entry.device.find_last_of(L'\\') + 1);
-            out.push_back({number, "\\\\.\\" + utf8(entry.port), utf8(name), false});
+                !device.friendlyName.empty()
+                    ? withoutNumber(device.friendlyName, number)
+                    : entry.device.substr(entry.device.find_last_of(L'\\') + 1);
+            out.push_back(
+                {number, "\\\\.\\" + utf8(entry.port), utf8(name), false, device.enumerator});
         }
         return out;
     }

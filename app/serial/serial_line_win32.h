@@ -7,10 +7,10 @@
 
 namespace pelmora {
 
-// Writes the line into `dcb`, as read from the port with GetCommState: framing, flow control,
-// RTS and DTR, the flow-control characters, and neither error-character replacement, null
-// stripping nor a stop of all transfers at a line error. The thresholds of the driver's buffer
-// (XonLim, XoffLim) stay as the driver has them.
+// Writes the whole block from the line, whatever `dcb` held before (GetCommState gives what the
+// previous program left): framing, flow control, RTS and DTR, the flow-control characters and
+// limits, and neither error-character replacement, null stripping nor a stop of all transfers
+// at a line error. Every field is set, so the block is the same on every driver.
 void writeLine(DCB& dcb, const SerialLine& line);
 
 } // namespace pelmora

@@ -10,6 +10,8 @@ Win32CommControl::Win32CommControl(QObject* parent, ReopenTiming reopen)
 {
     notifier_.setEnabled(false);
     connect(&notifier_, &QWinEventNotifier::activated, this, [this] { queue().arrived(); });
+    resume_.setSingleShot(true);
+    connect(&resume_, &QTimer::timeout, this, [this] { queue().arrived(); });
 }
 
 Win32CommControl::~Win32CommControl()
@@ -80,6 +82,7 @@ CommResult Win32CommControl::openDevice(bool recovering)
 
 void Win32CommControl::closeDevice()
 {
+    resume_.stop();
     notifier_.setEnabled(false);
     port_.close();
     queue().clear();
@@ -90,12 +93,15 @@ void Win32CommControl::pull()
     if (!port_.isOpen() || recovering())
         return;
     std::string bytes;
-    const bool alive = port_.collect(bytes);
+    const OverlappedReader::Next next = port_.collect(bytes);
     received(QByteArray(bytes.data(), static_cast<qsizetype>(bytes.size())));
-    if (!alive) {
+    if (next.lost) {
         qWarning().noquote() << portLabel() << "read failed, error" << port_.lastError();
         deviceLost();
+        return;
     }
+    if (next.comeBackMs > 0 && !resume_.isActive())
+        resume_.start(static_cast<int>(next.comeBackMs));
 }
 
 QString Win32CommControl::portLabel() const

@@ -6,6 +6,7 @@
 #include "serial/serial_settings.h"
 #include "serial/win32_serial_port.h"
 
+#include <QTimer>
 #include <QWinEventNotifier>
 
 namespace pelmora {
@@ -32,6 +33,8 @@ private:
 
     Win32SerialPort port_;
     QWinEventNotifier notifier_;
+    // Brings the reader back after its pause, from the event loop.
+    QTimer resume_;
 };
 
 } // namespace pelmora

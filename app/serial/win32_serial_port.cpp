@@ -152,16 +152,19 @@ bool Win32SerialPort::configure(const SerialLine& line)
     return true;
 }
 
-bool Win32SerialPort::collect(std::string& out)
+OverlappedReader::Next Win32SerialPort::collect(std::string& out)
 {
     if (!isOpen())
-        return true;
-    if (reader_.collect(out))
-        return true;
+        return {};
+    const OverlappedReader::Next next = reader_.collect(out);
     // Many immediate empty reads fail no call of their own.
-    if (error_ == 0)
+    if (next.lost && error_ == 0)
         error_ = ERROR_GEN_FAILURE;
-    return false;
+    // No read owns the event during a pause: left signalled by the read that completed, it
+    // would wake the event loop over and over.
+    if (next.comeBackMs > 0)
+        ResetEvent(read_->overlapped.hEvent);
+    return next;
 }
 
 bool Win32SerialPort::discardInput()

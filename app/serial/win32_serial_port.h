@@ -40,9 +40,10 @@ public:
     // Signalled while a completed read waits to be collected. It changes when a driver kept a
     // cancelled read: ask again after each open.
     HANDLE readEvent() const { return read_->overlapped.hEvent; }
-    // Appends the bytes of the completed reads to `out` and leaves a new read pending. Never
-    // waits. false when the device failed (a removed adapter): close the port then.
-    bool collect(std::string& out);
+    // Appends the bytes of the completed reads to `out` and leaves a new read pending, or asks
+    // to be called again after a pause (the read's event stays unsignalled meanwhile). Never
+    // waits. Next::lost when the device failed (a removed adapter): close the port then.
+    OverlappedReader::Next collect(std::string& out);
     // Drops what the driver holds and what the pending read has got so far. false when the
     // device failed (no new read would start): close the port then.
     bool discardInput();

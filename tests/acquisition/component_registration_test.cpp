@@ -1,5 +1,6 @@
 // First start: the program registers the component installed beside it when nobody has.
 #include "acquisition/component_registration.h"
+#include "platform/component_host.h"
 
 #include <QDir>
 #include <QRegularExpression>
@@ -85,6 +86,61 @@ TEST_F(ComponentSetup, AFileThatIsNoComponentIsNamedWithItsFolder)
     rest.remove(QRegularExpression(QStringLiteral("0x[0-9A-F]{8}")));
     EXPECT_FALSE(rest.contains(QRegularExpression(QStringLiteral("[A-Za-z]{2,}"))))
         << check.description.toStdString();
+}
+
+// The machine's classes are written only by an elevated process for a library that standard
+// users cannot replace; everyone else gets the user's registration alone.
+TEST(RegistrationPlanTest, MachineWideOnlyWhenElevatedAndUnderProgramFiles)
+{
+    const struct
+    {
+        bool elevated;
+        bool protectedFolder;
+        bool machineWide;
+        const char* why;
+    } cases[] = {
+        {true, true, true, ""},
+        {true, false, false, "outside Program Files"},
+        {false, true, false, "elevated"},
+        {false, false, false, "elevated"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.elevated ? "elevated" : "standard") +
+                     (c.protectedFolder ? ", Program Files" : ", elsewhere"));
+        const RegistrationPlan plan = registrationPlan(c.elevated, c.protectedFolder);
+        EXPECT_EQ(plan.machineWide, c.machineWide);
+        EXPECT_EQ(plan.whyNot.empty(), c.machineWide);
+        EXPECT_NE(plan.whyNot.find(c.why), std::string::npos) << plan.whyNot;
+    }
+}
+
+TEST(RegistrationPlanTest, APathIsWithinAFolderByWholeNames)
+{
+    const std::wstring_view pf = LR"(\\?\C:\Program Files)";
+    const struct
+    {
+        std::wstring_view path;
+        std::wstring_view folder;
+        bool within;
+    } cases[] = {
+        {LR"(\\?\C:\Program Files\Pelmora)", pf, true},
+        {LR"(\\?\C:\Program Files)", pf, true},
+        {LR"(\\?\c:\PROGRAM FILES\Pelmora\bin)", pf, true},
+        {LR"(\\?\C:\Program Files\Pelmora)", LR"(\\?\C:\Program Files\)", true},
+        {LR"(\\?\C:/Program Files/Pelmora)", pf, true},
+        {LR"(\\?\C:\Program Files (x86)\Pelmora)", pf, false},
+        {LR"(\\?\C:\Program FilesX\Pelmora)", pf, false},
+        {LR"(\\?\C:\Program File)", pf, false},
+        {LR"(\\?\D:\Program Files\Pelmora)", pf, false},
+        {LR"(\\?\C:\Users\teacher\Desktop\Pelmora)", pf, false},
+        {LR"(C:\Program Files\Pelmora)", pf, false}, // not in the system's own form
+        {LR"(\\?\C:\Program Files\Pelmora)", L"", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.path.begin(), c.path.end()) + " in " +
+                     std::string(c.folder.begin(), c.folder.end()));
+        EXPECT_EQ(pathWithin(c.path, c.folder), c.within);
+    }
 }
 
 } // namespace

@@ -300,15 +300,58 @@ TEST_F(Recovery, DamagedRecordIsReportedAndPutAside)
     }
 }
 
+// A record dealt with that another program holds open is marked finished instead of removed:
+// whatever version wrote it, and even after a last line cut short, it is no run any more, and
+// goes at the first start that can remove it.
+TEST_F(Recovery, RecordsMarkedFinishedAreNoRunAndGoOnceTheyCan)
+{
+    const QByteArray textsOnly = "Pelmora unfinished run 1\nstart=2026-12-13T22:30:05.250\n"
+                                 "time=20\ndata1=A\ndata2=B\ndata\n1,15,12.5,1.2\n";
+    const QByteArray exact = "Pelmora unfinished run 2\nstart=2026-12-13T22:30:05.250\n"
+                             "time=20\ndata\n1,1.5,12.1,0.1,1.5,12.1,0.10000000000000001\n";
+    const struct
+    {
+        const char* what;
+        QByteArray bytes;
+    } cases[] = {
+        {"texts only", textsOnly},
+        {"exact values", exact},
+        {"a last line cut short", exact + "2,3,12"},
+        {"no tick", "Pelmora unfinished run 2\nstart=2026-12-13T22:30:05.250\ntime=20\ndata\n"},
+    };
+    const FileRemover held = [](const QString&) { return false; };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        QDir(folder.path()).mkpath("state");
+        writeAll(path, c.bytes);
+        ASSERT_EQ(checkRecoveryFile(path, held).status, RecoveryCheck::Status::Found);
+
+        retireRecoveryFile(path, held);
+        ASSERT_TRUE(QFile::exists(path));
+        const QByteArray marked = readAll(path);
+        EXPECT_TRUE(marked.startsWith(c.bytes));
+        EXPECT_TRUE(marked.endsWith("\nfinished\n")) << marked.toStdString();
+        EXPECT_EQ(checkRecoveryFile(path, held).status, RecoveryCheck::Status::None);
+        EXPECT_EQ(readAll(path), marked) << "neither put aside nor marked again";
+        EXPECT_TRUE(others().isEmpty());
+
+        EXPECT_EQ(checkRecoveryFile(path).status, RecoveryCheck::Status::None);
+        EXPECT_FALSE(QFile::exists(path));
+    }
+    retireRecoveryFile(path, held);
+    EXPECT_FALSE(QFile::exists(path)) << "no record: nothing is made to mark";
+}
+
 // A record left by the version that kept only the texts is still saved, its results worked out
 // from those texts.
 TEST_F(Recovery, RecordOfTextsOnlyIsStillSaved)
 {
     QDir(folder.path()).mkpath("state");
-    writeAll(path, "Pelmora unfinished run 1\nstart=2026-12-13T22:30:05.250\ntime=20\n"
-                   "power=%E9%9B%BB%E3%80%80%E5%8A%9B%20[W]\ndata1=%E9%9B%BB%E3%80%80%E5%9C%A7%20[V]\n"
-                   "data2=%E9%9B%BB%E3%80%80%E6%B5%81%20[A]\ndata\n"
-                   "1,15,12.5,1.2\n2,16.12,12.4,1.3\n3,-1,0,0\n");
+    writeAll(path,
+             "Pelmora unfinished run 1\nstart=2026-12-13T22:30:05.250\ntime=20\n"
+             "power=%E9%9B%BB%E3%80%80%E5%8A%9B%20[W]\ndata1=%E9%9B%BB%E3%80%80%E5%9C%A7%20[V]\n"
+             "data2=%E9%9B%BB%E3%80%80%E6%B5%81%20[A]\ndata\n"
+             "1,15,12.5,1.2\n2,16.12,12.4,1.3\n3,-1,0,0\n");
     const RecoveryCheck check = checkRecoveryFile(path);
     ASSERT_EQ(check.status, RecoveryCheck::Status::Found) << check.error.toStdString();
 

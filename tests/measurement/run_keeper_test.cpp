@@ -57,7 +57,8 @@ protected:
 TEST_F(Keeper, FollowsTheRecordAndLetsGoOnceTheResultsAreShown)
 {
     RunKeeper keeper(record, path);
-    record.setCaptions({MeterCaptions{"電　圧", "電　圧 [V]"}, MeterCaptions{"電　流", "電　流 [A]"}});
+    record.setCaptions(
+        {MeterCaptions{"電　圧", "電　圧 [V]"}, MeterCaptions{"電　流", "電　流 [A]"}});
     record.clear();
     record.start("20", 20, QDateTime::currentDateTime());
     EXPECT_FALSE(QFile::exists(path)) << "nothing before the first tick";
@@ -137,6 +138,70 @@ TEST_F(Keeper, NoDeletesTheRecordAndAFailedSaveKeepsIt)
     dialogs.clear();
     offerUnfinishedRun(dialogs, path, saveFolder, kNow);
     EXPECT_TRUE(dialogs.shown().empty()) << "no record, no question";
+}
+
+// A virus scanner or a backup may hold the record open at the moment it is to go: it stays,
+// marked finished, and a run dealt with is never offered again.
+TEST_F(Keeper, ARecordThatCannotBeRemovedAtTheEndOfARunIsNeverOffered)
+{
+    bool held = true;
+    const FileRemover remover = [&held](const QString& p) { return !held && QFile::remove(p); };
+    RunKeeper keeper(record, path, nullptr, remover);
+    threeTicks();
+    record.finish();
+    keeper.resultsShown();
+    ASSERT_TRUE(QFile::exists(path));
+    EXPECT_TRUE(readAll(path).endsWith("\nfinished\n"));
+    offerUnfinishedRun(dialogs, path, saveFolder, kNow, remover);
+    EXPECT_TRUE(dialogs.shown().empty());
+    EXPECT_TRUE(QFile::exists(path)) << "still held";
+
+    // The next run writes its own record over it; a new start drops that one the same way.
+    threeTicks();
+    EXPECT_EQ(checkRecoveryFile(path, remover).run->tickCount(), 3);
+    record.clear();
+    EXPECT_EQ(checkRecoveryFile(path, remover).status, RecoveryCheck::Status::None);
+
+    held = false;
+    offerUnfinishedRun(dialogs, path, saveFolder, kNow, remover);
+    EXPECT_TRUE(dialogs.shown().empty());
+    EXPECT_FALSE(QFile::exists(path)) << "gone once it can go";
+    EXPECT_TRUE(desktopFiles().isEmpty());
+}
+
+TEST_F(Keeper, ARecoveredRunDealtWithWhileItsRecordIsHeldIsNotOfferedAgain)
+{
+    const FileRemover held = [](const QString&) { return false; };
+    for (const MessageResult answer : {MessageResult::Yes, MessageResult::No}) {
+        SCOPED_TRACE(answer == MessageResult::Yes ? "saved" : "not saved");
+        QDir(desktop).removeRecursively();
+        QDir().mkpath(desktop);
+        {
+            RunKeeper keeper(record, path);
+            threeTicks();
+        }
+        // Killed while it wrote its fourth tick.
+        QFile cut(path);
+        ASSERT_TRUE(cut.open(QIODevice::Append));
+        cut.write("4,12");
+        cut.close();
+
+        dialogs.clear();
+        dialogs.answerMessages({answer});
+        offerUnfinishedRun(dialogs, path, saveFolder, kNow, held);
+        ASSERT_EQ(dialogs.shown().size(), 1u);
+        EXPECT_EQ(dialogs.shown()[0].text, kQuestion);
+        EXPECT_TRUE(QFile::exists(path));
+
+        dialogs.clear();
+        offerUnfinishedRun(dialogs, path, saveFolder, kNow, held);
+        EXPECT_TRUE(dialogs.shown().empty()) << "asked once";
+        EXPECT_EQ(desktopFiles().size(), answer == MessageResult::Yes ? 1 : 0) << "saved once";
+
+        offerUnfinishedRun(dialogs, path, saveFolder, kNow);
+        EXPECT_TRUE(dialogs.shown().empty());
+        EXPECT_FALSE(QFile::exists(path));
+    }
 }
 
 // A desktop that refuses every new file, even an administrator's: the question's answer is

@@ -1,6 +1,6 @@
 // The overlapped read loop against a fake driver: what it does when reads complete at once with
-// nothing, when bytes keep coming, when a read cannot start again and when a cancelled read is
-// never given back.
+// nothing (a pause, then another try), when bytes keep coming, when a read cannot start again,
+// when the port stops answering and when a cancelled read is never given back.
 #include "serial/overlapped_reader.h"
 
 #include <functional>
@@ -25,6 +25,7 @@ class FakeDriver : public OverlappedReader::Io
 public:
     std::function<Completion(int read)> script = [](int) { return Completion{}; };
     int failStartsFrom = -1; // the read number from which starting fails
+    bool answering = true;   // ClearCommError answers at all
 
     int started = 0;
     std::size_t lastAsked = 0;
@@ -63,7 +64,7 @@ public:
     bool clearErrors(std::size_t& waiting) override
     {
         waiting = 0;
-        return current_.answers;
+        return answering && current_.answers;
     }
     void cancelRead() override {}
     std::uint64_t nowMs() override { return clock; }
@@ -74,24 +75,87 @@ private:
     std::string buffer_;
 };
 
-TEST(OverlappedReaderTest, ADriverThatCompletesEveryReadAtOnceWithNothingIsALostDevice)
+// One wake-up as the owner gives it: the read's event, or the timer of a pause, which is kept
+// to the millisecond.
+OverlappedReader::Next wakeUp(OverlappedReader& reader, FakeDriver& driver, std::string& out)
+{
+    const OverlappedReader::Next next = reader.collect(out);
+    driver.clock += next.comeBackMs;
+    return next;
+}
+
+TEST(OverlappedReaderTest, ReadsThatCompleteAtOnceWithNothingPauseAndAreALostDeviceOnlyInTheEnd)
 {
     FakeDriver driver; // every read: done at once, no bytes, the port still answering
     OverlappedReader reader(driver);
     ASSERT_TRUE(reader.start());
+    const std::uint64_t began = driver.clock;
     std::string out;
     int wakeUps = 0;
-    bool alive = true;
-    while (alive && wakeUps < 1000) {
+    OverlappedReader::Next next;
+    while (!next.lost && wakeUps < 1000) {
         const int before = driver.started;
-        alive = reader.collect(out);
+        next = reader.collect(out);
         ++wakeUps;
-        // Each wake-up takes one empty read and returns to the event loop.
+        // Each wake-up takes one empty read and hands the pause to the owner.
         EXPECT_LE(driver.started - before, 1);
+        if (next.lost)
+            break;
+        EXPECT_EQ(next.comeBackMs, OverlappedReader::kBackOffMs);
+        EXPECT_FALSE(reader.pending());
+        // Called again before the pause is over (the handler asked how much is waiting), it
+        // starts no read and says how long is left.
+        const int paused = driver.started;
+        driver.clock += 20;
+        EXPECT_EQ(reader.collect(out).comeBackMs, OverlappedReader::kBackOffMs - 20);
+        EXPECT_EQ(driver.started, paused);
+        driver.clock += OverlappedReader::kBackOffMs - 20;
     }
-    EXPECT_FALSE(alive);
+    EXPECT_TRUE(next.lost);
     EXPECT_EQ(wakeUps, OverlappedReader::kEmptyReadsForLoss);
+    EXPECT_GE(driver.clock - began,
+              (OverlappedReader::kEmptyReadsForLoss - 1) * OverlappedReader::kBackOffMs);
     EXPECT_TRUE(out.empty());
+}
+
+TEST(OverlappedReaderTest, ADriverThatSettlesAfterSomeImmediateEmptyReadsIsNoLoss)
+{
+    FakeDriver driver;
+    // Runs of immediate empty reads just short of a loss, then bytes; again and again.
+    const int run = OverlappedReader::kEmptyReadsForLoss - 1;
+    driver.script = [run](int read) {
+        Completion c;
+        if (read % (run + 1) == run)
+            c.bytes = "xy";
+        return c;
+    };
+    OverlappedReader reader(driver);
+    ASSERT_TRUE(reader.start());
+    std::string out;
+    int pauses = 0;
+    for (int i = 0; i < 10 * (run + 1); ++i) {
+        const OverlappedReader::Next next = wakeUp(reader, driver, out);
+        ASSERT_FALSE(next.lost) << "wake-up " << i;
+        pauses += next.comeBackMs > 0 ? 1 : 0;
+    }
+    EXPECT_GT(pauses, 5 * run);
+    EXPECT_GE(out.size(), 8u);
+    EXPECT_EQ(out.find_first_not_of("xy"), std::string::npos);
+}
+
+TEST(OverlappedReaderTest, APortThatStopsAnsweringDuringAPauseIsLostWithoutAnotherRead)
+{
+    FakeDriver driver;
+    OverlappedReader reader(driver);
+    ASSERT_TRUE(reader.start());
+    std::string out;
+    ASSERT_EQ(wakeUp(reader, driver, out).comeBackMs, OverlappedReader::kBackOffMs);
+    const int started = driver.started;
+    driver.answering = false; // the adapter was pulled meanwhile
+    EXPECT_TRUE(reader.collect(out).lost);
+    EXPECT_EQ(driver.started, started);
+    EXPECT_FALSE(reader.pending());
+    EXPECT_FALSE(reader.pausing());
 }
 
 TEST(OverlappedReaderTest, ASilentMeterIsNoLoss)
@@ -108,8 +172,11 @@ TEST(OverlappedReaderTest, ASilentMeterIsNoLoss)
     OverlappedReader reader(driver);
     ASSERT_TRUE(reader.start());
     std::string out;
-    for (int i = 0; i < 500; ++i)
-        ASSERT_TRUE(reader.collect(out)) << "wake-up " << i;
+    for (int i = 0; i < 500; ++i) {
+        const OverlappedReader::Next next = reader.collect(out);
+        ASSERT_FALSE(next.lost) << "wake-up " << i;
+        EXPECT_EQ(next.comeBackMs, 0u) << "an idle read that ran out is no reason to pause";
+    }
     std::string expected;
     for (int read = 0; read + 1 < driver.started; ++read)
         if (read % 50 == 49)
@@ -131,9 +198,9 @@ TEST(OverlappedReaderTest, OneWakeUpTakesABoundedNumberOfReadsAndBytesKeepTheirO
     OverlappedReader reader(driver);
     ASSERT_TRUE(reader.start());
     std::string out;
-    for (int wakeUp = 0; wakeUp < 200; ++wakeUp) {
+    for (int i = 0; i < 200; ++i) {
         const int before = driver.started;
-        ASSERT_TRUE(reader.collect(out));
+        ASSERT_FALSE(wakeUp(reader, driver, out).lost);
         EXPECT_LE(driver.started - before, OverlappedReader::kMaxTurns);
     }
     std::string expected;
@@ -141,7 +208,7 @@ TEST(OverlappedReaderTest, OneWakeUpTakesABoundedNumberOfReadsAndBytesKeepTheirO
         if (read % 7 != 6)
             expected += static_cast<char>('A' + read % 26);
     EXPECT_EQ(out, expected);
-    EXPECT_TRUE(reader.pending());
+    EXPECT_TRUE(reader.pending() || reader.pausing());
 }
 
 TEST(OverlappedReaderTest, FailuresAreALostDevice)
@@ -155,6 +222,7 @@ TEST(OverlappedReaderTest, FailuresAreALostDevice)
     const Case cases[] = {
         {"the read fails", {true, 0, "", true, true}, -1},
         {"an empty read and the port answers no more", {true, 1000, "", false, false}, -1},
+        {"an immediate empty read and the port answers no more", {true, 0, "", false, false}, -1},
         {"a new read cannot start after bytes", {true, 0, "ab", false, true}, 1},
         {"a new read cannot start after an empty one", {true, 1000, "", false, true}, 1},
     };
@@ -166,7 +234,7 @@ TEST(OverlappedReaderTest, FailuresAreALostDevice)
         OverlappedReader reader(driver);
         ASSERT_TRUE(reader.start());
         std::string out;
-        EXPECT_FALSE(reader.collect(out));
+        EXPECT_TRUE(reader.collect(out).lost);
         EXPECT_FALSE(reader.pending());
     }
 
@@ -187,7 +255,7 @@ TEST(OverlappedReaderTest, ACancelledReadIsWaitedForABoundedTime)
     OverlappedReader reader(driver);
     ASSERT_TRUE(reader.start());
     std::string out;
-    EXPECT_TRUE(reader.collect(out)); // nothing yet
+    EXPECT_FALSE(reader.collect(out).lost); // nothing yet
     EXPECT_FALSE(reader.stop());
     EXPECT_EQ(driver.waited, OverlappedReader::kCancelWaitMs);
     EXPECT_FALSE(reader.pending());

@@ -106,7 +106,6 @@ TEST_F(PortCatalogueTest, NumbersNamesAndWhatIsLeftOut)
     EXPECT_TRUE(ports[3].bluetooth());
     EXPECT_TRUE(ports[5].bluetooth());
     EXPECT_FALSE(ports[0].bluetooth());
-    EXPECT_TRUE((CataloguedPort{4, "\\\\.\\COM4", "BthModem0"}.bluetooth()));
 
     const PosixPortCatalogue c = catalogue();
     EXPECT_TRUE(c.exists(16));
@@ -143,6 +142,39 @@ TEST_F(PortCatalogueTest, APortAbove15InThePortDirectoryResolvesToItsEntry)
     qunsetenv("PELMORA_PORT_DIR");
     EXPECT_EQ(d.path, (root_ / "ports/COM17").string());
     EXPECT_TRUE(d.exists);
+}
+
+// Windows: a port of the system's Bluetooth stack is known by the enumerator of its device,
+// whatever its name; others' stacks only by their names.
+TEST(CataloguedPortTest, BluetoothPortsByTheirEnumeratorOrTheirName)
+{
+    struct Case
+    {
+        const char* instanceId;
+        const char* name;
+        bool bluetooth;
+    };
+    const Case cases[] = {
+        {"BTHENUM\\{00001101-0000-1000-8000-00805F9B34FB}_LOCALMFG&0002\\7&2A1B&0&000000000000_0",
+         "Standard Serial over Bluetooth link", true},
+        {"BTHENUM\\{00001101-0000-1000-8000-00805F9B34FB}_VID&0001005D\\8&1",
+         "Bluetooth リンク経由の標準シリアル", true},
+        {"bthenum\\{00001101-0000-1000-8000-00805F9B34FB}\\1", "理科室の計測器", true},
+        {"FTDIBUS\\VID_0403+PID_6001+A50285BIA\\0000", "USB Serial Port", false},
+        {"USB\\VID_067B&PID_2303\\5&1", "Prolific USB-to-Serial Comm Port", false},
+        {"ACPI\\PNP0501\\1", "通信ポート", false},
+        {"USB\\VID_0A12&PID_0001\\6&2", "Generic Bluetooth Serial", true}, // another stack
+        {"", "BthModem0", true}, // no device in SetupAPI: the driver's device name
+        {"", "Serial0", false},
+        {"BTHENUMERATOR\\X\\1", "Serial0", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.instanceId);
+        const CataloguedPort port{4, "\\\\.\\COM4", c.name, false, enumeratorOf(c.instanceId)};
+        EXPECT_EQ(port.bluetooth(), c.bluetooth);
+    }
+    EXPECT_EQ(enumeratorOf("FTDIBUS\\VID_0403+PID_6001+A50285BIA\\0000"), "FTDIBUS");
+    EXPECT_EQ(enumeratorOf("ROOT"), "ROOT");
 }
 
 } // namespace

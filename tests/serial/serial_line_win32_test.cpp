@@ -2,7 +2,9 @@
 // set on a COM port.
 #include "serial/serial_line_win32.h"
 
+#include <cstring>
 #include <gtest/gtest.h>
+#include <string>
 
 namespace pelmora {
 namespace {
@@ -10,15 +12,12 @@ namespace {
 using Parity = LineFraming::Parity;
 using StopBits = LineFraming::StopBits;
 
-// A block as a driver might hand it over: every flag set, odd characters.
+// A block as a driver might hand it over after another program: every byte garbage, every flag
+// set, and both flow-control characters 0, as a driver that was never set up has them.
 DCB leftOver()
 {
-    DCB dcb{};
-    dcb.DCBlength = sizeof dcb;
-    dcb.BaudRate = 9600;
-    dcb.ByteSize = 7;
-    dcb.Parity = EVENPARITY;
-    dcb.StopBits = TWOSTOPBITS;
+    DCB dcb;
+    std::memset(&dcb, 0xA5, sizeof dcb);
     dcb.fParity = TRUE;
     dcb.fOutxCtsFlow = TRUE;
     dcb.fOutxDsrFlow = TRUE;
@@ -33,9 +32,33 @@ DCB leftOver()
     dcb.fAbortOnError = TRUE;
     dcb.XonChar = 0;
     dcb.XoffChar = 0;
-    dcb.XonLim = 123;
-    dcb.XoffLim = 45;
     return dcb;
+}
+
+// What SetCommState and the drivers behind it are documented to refuse in a block; empty when
+// none of it is there.
+std::string refusal(const DCB& dcb)
+{
+    if (dcb.DCBlength != sizeof dcb)
+        return "DCBlength";
+    if (dcb.XonChar == dcb.XoffChar)
+        return "XonChar equals XoffChar";
+    if (dcb.ByteSize < 5 || dcb.ByteSize > 8)
+        return "ByteSize";
+    if ((dcb.ByteSize == 5 && dcb.StopBits == TWOSTOPBITS) ||
+        (dcb.ByteSize > 5 && dcb.StopBits == ONE5STOPBITS))
+        return "data bits and stop bits";
+    if (dcb.Parity > SPACEPARITY || dcb.StopBits > TWOSTOPBITS)
+        return "parity or stop bits out of range";
+    // The sender may go on for a while after XOFF: a limit of 0 leaves it no room.
+    if (dcb.XonLim == 0 || dcb.XoffLim == 0)
+        return "a flow-control limit of 0";
+    // XON must come again before the buffer is as full as XOFF makes it.
+    if (dcb.XonLim + dcb.XoffLim >= 4096)
+        return "flow-control limits that cross in a 4096-byte buffer";
+    if (dcb.wReserved != 0)
+        return "wReserved";
+    return {};
 }
 
 TEST(SerialLineWin32, EveryPartOfTheLineReachesTheDeviceControlBlock)
@@ -105,7 +128,7 @@ TEST(SerialLineWin32, EveryPartOfTheLineReachesTheDeviceControlBlock)
         EXPECT_EQ(dcb.fDtrControl, c.dtr);
         EXPECT_EQ(dcb.fRtsControl, c.rts);
         // The same whatever the line: binary, DSR ignored, DC1 and DC3 for XON and XOFF, no
-        // byte replaced or dropped by the driver, and no stop at a line error.
+        // byte replaced, dropped or marked by the driver, and no stop at a line error.
         EXPECT_EQ(dcb.fBinary, 1U);
         EXPECT_EQ(dcb.fOutxDsrFlow, 0U);
         EXPECT_EQ(dcb.fDsrSensitivity, 0U);
@@ -114,10 +137,17 @@ TEST(SerialLineWin32, EveryPartOfTheLineReachesTheDeviceControlBlock)
         EXPECT_EQ(dcb.XoffChar, 0x13);
         EXPECT_EQ(dcb.fErrorChar, 0U);
         EXPECT_EQ(dcb.fNull, 0U);
+        EXPECT_EQ(dcb.ErrorChar, 0);
+        EXPECT_EQ(dcb.EofChar, 0);
+        EXPECT_EQ(dcb.EvtChar, 0);
         EXPECT_EQ(dcb.fAbortOnError, 0U);
-        // The driver's buffer thresholds are its own.
-        EXPECT_EQ(dcb.XonLim, 123);
-        EXPECT_EQ(dcb.XoffLim, 45);
+        EXPECT_EQ(refusal(dcb), "");
+
+        // Nothing of what the driver handed over is left: the block is the one the line makes
+        // from nothing.
+        DCB fresh{};
+        writeLine(fresh, c.line);
+        EXPECT_EQ(std::memcmp(&dcb, &fresh, sizeof dcb), 0);
     }
 }
 

@@ -64,7 +64,10 @@ else
   fail "SERIALCOMM holds $listed entries, not the 3 written"
 fi
 
-mkdir -p "$work/ports" "$work/app" "$work/out"
+# The program where the installer puts it: only a library under Program Files is registered
+# for the whole machine, which Wine (running programs elevated, reading no user's classes) needs.
+app="$WINEPREFIX/drive_c/Program Files/Pelmora"
+mkdir -p "$work/ports" "$app" "$work/out"
 "$meter_sim" --port-dir "$work/ports" --meter 4 --function DCV --constant 5.02 \
   --meter 2 --function DmA --constant 251.3 >"$work/meter-sim.log" 2>&1 &
 sim_pid=$!
@@ -73,20 +76,20 @@ for _ in $(seq 50); do
   sleep 0.1
 done
 
-cp -r "$dist/." "$work/app/"
-cp "$driver_exe" "$work/app/"
+cp -r "$dist/." "$app/"
+cp "$driver_exe" "$app/"
 qt_prefix=$(sed -n 's/^PELMORA_WINDOWS_QT_PREFIX:[A-Z]*=//p' "$windows_build/CMakeCache.txt")
-[ -f "$qt_prefix/bin/Qt6Test.dll" ] && cp "$qt_prefix/bin/Qt6Test.dll" "$work/app/"
+[ -f "$qt_prefix/bin/Qt6Test.dll" ] && cp "$qt_prefix/bin/Qt6Test.dll" "$app/"
 run_windows=(wine)
 if [ -f "$qt_prefix/plugins/platforms/qoffscreen.dll" ]; then
-  cp "$qt_prefix/plugins/platforms/qoffscreen.dll" "$work/app/platforms/"
+  cp "$qt_prefix/plugins/platforms/qoffscreen.dll" "$app/platforms/"
   export QT_QPA_PLATFORM=offscreen
 else
   export QT_QPA_PLATFORM=windows
   run_windows=(xvfb-run -a wine)
 fi
 
-if "${run_windows[@]}" "$work/app/pelmora-run-driver.exe" --accept-offers "$(winepath -w "$work/out")" 2 \
+if "${run_windows[@]}" "$app/pelmora-run-driver.exe" --accept-offers "$(winepath -w "$work/out")" 2 \
   >"$work/driver.out" 2>"$work/driver.err"; then
   pass "the session: $(tr -d '\r' <"$work/driver.out" | grep -v '^port prompt:' | tr '\n' ' ')"
 else

@@ -5,8 +5,9 @@
 #    that vanishes and comes back a second later, one that stays away ten seconds, and a port
 #    with nothing behind it;
 #  - one user's session with the real main window (pelmora-run-driver.exe beside Pelmora.exe in
-#    a copy of the dist folder): first start registers quorvel.dll (in the machine's classes, as
-#    Wine reads no per-user classes), the port prompts are answered
+#    a copy of the dist folder under the prefix's Program Files): first start registers
+#    quorvel.dll (in the machine's classes, as Wine reads no per-user classes and runs programs
+#    elevated), the port prompts are answered
 #    1 and 2, both values, the power and the energy appear, a 5-second run is saved; the same
 #    session of the Linux build on the same meters must show the same and save the same bytes.
 #
@@ -68,16 +69,19 @@ wineserver -w
 pass "fresh Wine prefix with COM1 to COM4 on meter-sim's links"
 
 # The test programs run from a copy of the dist folder, with what only they need added.
-mkdir -p "$work/app" "$work/out-windows" "$work/out-linux"
-cp -r "$dist/." "$work/app/"
-cp "$driver_exe" "$work/app/"
+# The program where the installer puts it: only a library under Program Files is registered
+# for the whole machine, which Wine (running programs elevated, reading no user's classes) needs.
+app="$WINEPREFIX/drive_c/Program Files/Pelmora"
+mkdir -p "$app" "$work/out-windows" "$work/out-linux"
+cp -r "$dist/." "$app/"
+cp "$driver_exe" "$app/"
 qt_prefix=$(sed -n 's/^PELMORA_WINDOWS_QT_PREFIX:[A-Z]*=//p' "$windows_build/CMakeCache.txt")
-[ -f "$qt_prefix/bin/Qt6Test.dll" ] && cp "$qt_prefix/bin/Qt6Test.dll" "$work/app/"
-[ -f "$serial_tests" ] && cp "$serial_tests" "$work/app/"
+[ -f "$qt_prefix/bin/Qt6Test.dll" ] && cp "$qt_prefix/bin/Qt6Test.dll" "$app/"
+[ -f "$serial_tests" ] && cp "$serial_tests" "$app/"
 # Headless where Qt for Windows has the offscreen platform, else on Xvfb.
 run_windows=(wine)
 if [ -f "$qt_prefix/plugins/platforms/qoffscreen.dll" ]; then
-  cp "$qt_prefix/plugins/platforms/qoffscreen.dll" "$work/app/platforms/"
+  cp "$qt_prefix/plugins/platforms/qoffscreen.dll" "$app/platforms/"
   export QT_QPA_PLATFORM=offscreen
 else
   export QT_QPA_PLATFORM=windows
@@ -90,7 +94,7 @@ if [ -f "$serial_tests" ]; then
                --meter 2 --function DCV --constant 1.5 --unplug-after 6 --replug-after 1 \
                --meter 4 --function DCV --constant 2.5 --unplug-after 6 --replug-after 10
   if PELMORA_TEST_STREAMING_PORT=1 PELMORA_TEST_STREAMING_VOLTS=5.02 PELMORA_TEST_VANISHING_PORT=2 \
-     PELMORA_TEST_ABSENT_PORT=3 PELMORA_TEST_GONE_PORT=4 "${run_windows[@]}" "$work/app/win32_serial_tests.exe" \
+     PELMORA_TEST_ABSENT_PORT=3 PELMORA_TEST_GONE_PORT=4 "${run_windows[@]}" "$app/win32_serial_tests.exe" \
        >"$work/serial.out" 2>"$work/serial.err"; then
     pass "serial control: $(tr -d '\r' <"$work/serial.out" | grep -E '^\[  PASSED  \]')"
   else
@@ -104,7 +108,7 @@ fi
 
 # --- one session, Windows and Linux on the same meters ---
 start_meters --meter 1 --function DCV --constant 5.02 --meter 2 --function DmA --constant 251.3
-if "${run_windows[@]}" "$work/app/pelmora-run-driver.exe" "$(winepath -w "$work/out-windows")" 5 >"$work/windows.out" 2>"$work/windows.err"; then
+if "${run_windows[@]}" "$app/pelmora-run-driver.exe" "$(winepath -w "$work/out-windows")" 5 >"$work/windows.out" 2>"$work/windows.err"; then
   pass "Pelmora for Windows: $(tr -d '\r' <"$work/windows.out" | tr '\n' ' ')"
 else
   tr -d '\r' <"$work/windows.out"

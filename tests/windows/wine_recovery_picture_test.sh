@@ -54,15 +54,18 @@ done
 wineserver -w
 pass "fresh Wine prefix with COM1 and COM2 on meter-sim's links"
 
-mkdir -p "$work/app" "$work/ports" "$work/Desktop" "$work/picture-windows" "$work/picture-linux"
-cp -r "$dist/." "$work/app/"
-cp "$crash_exe" "$picture_exe" "$work/app/"
+# The program where the installer puts it: only a library under Program Files is registered
+# for the whole machine, which Wine (running programs elevated, reading no user's classes) needs.
+app="$WINEPREFIX/drive_c/Program Files/Pelmora"
+mkdir -p "$app" "$work/ports" "$work/Desktop" "$work/picture-windows" "$work/picture-linux"
+cp -r "$dist/." "$app/"
+cp "$crash_exe" "$picture_exe" "$app/"
 qt_prefix=$(sed -n 's/^PELMORA_WINDOWS_QT_PREFIX:[A-Z]*=//p' "$windows_build/CMakeCache.txt")
-[ -f "$qt_prefix/bin/Qt6Test.dll" ] && cp "$qt_prefix/bin/Qt6Test.dll" "$work/app/"
+[ -f "$qt_prefix/bin/Qt6Test.dll" ] && cp "$qt_prefix/bin/Qt6Test.dll" "$app/"
 # Wine keeps QT_* variables away from Windows programs, so each driver picks its platform itself:
 # the crash driver the offscreen one, which it needs beside it.
 need_built "scripts/windows-qt builds Qt's offscreen platform" "$qt_prefix/plugins/platforms/qoffscreen.dll"
-cp "$qt_prefix/plugins/platforms/qoffscreen.dll" "$work/app/platforms/"
+cp "$qt_prefix/plugins/platforms/qoffscreen.dll" "$app/platforms/"
 
 # --- a run cut short ---
 "$meter_sim" --port-dir "$work/ports" --meter 1 --function DCV --constant 12.5 \
@@ -73,7 +76,7 @@ for _ in $(seq 50); do
   sleep 0.1
 done
 
-wine "$work/app/pelmora-crash-driver.exe" run 20 >"$work/run.out" 2>"$work/run.err" &
+wine "$app/pelmora-crash-driver.exe" run 20 >"$work/run.out" 2>"$work/run.err" &
 run_pid=$!
 ticks() { tr -d '\r' <"$work/run.out" | grep -c '^tick' || true; }
 # Ended from outside as the task manager ends a program: TerminateProcess, no clean-up of its
@@ -104,7 +107,7 @@ fi
 record=$(find "$WINEPREFIX/drive_c/users" -path '*/AppData/Local/Pelmora/unfinished-run.txt' | head -n 1)
 check "the record left behind in %LOCALAPPDATA%\\Pelmora" test -n "$record"
 
-if wine "$work/app/pelmora-crash-driver.exe" start "$(winepath -w "$work/Desktop")" \
+if wine "$app/pelmora-crash-driver.exe" start "$(winepath -w "$work/Desktop")" \
   >"$work/start.out" 2>"$work/start.err"; then
   question=$(tr -d '\r' <"$work/start.out" | sed -n 's/^message: //p')
   seconds=$(sed -n 's/^前回の測定が途中で終了しました。記録された \([0-9]*\) 秒分のデータをデスクトップに保存しますか?$/\1/p' <<<"$question")
@@ -153,7 +156,7 @@ pdf_text() {
 }
 # Drawn on the windows platform, as the program draws it, on Xvfb: Qt's offscreen platform on
 # Windows has no fonts and would write every text as empty boxes.
-if xvfb-run -a wine "$work/app/pelmora-picture-driver.exe" \
+if xvfb-run -a wine "$app/pelmora-picture-driver.exe" \
   "$(winepath -w "$work/picture-windows")" >"$work/picture.out" 2>"$work/picture.err"; then
   pass "picture saved: $(tr -d '\r' <"$work/picture.out" | tr '\n' ' ')"
 else
