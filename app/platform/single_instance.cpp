@@ -101,8 +101,8 @@ SingleInstance::Claim SingleInstance::claim(std::chrono::milliseconds patience)
             if (file.exists() && qAbs(file.lastModified().msecsTo(QDateTime::currentDateTime())) >
                                      kUnreadableLockAgeMs) {
                 // The system's own lock on the file still keeps a live owner's file in place.
-                lock_->removeStaleLockFile();
-                continue;
+                if (lock_->removeStaleLockFile())
+                    continue;
             }
         }
         if (Clock::now() >= deadline) {

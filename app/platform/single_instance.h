@@ -14,6 +14,7 @@
 #include <memory>
 
 class QLocalServer;
+class QLocalSocket;
 
 namespace pelmora {
 
@@ -58,7 +59,7 @@ signals:
 
 private:
     void listen();
-    void answer(class QLocalSocket* socket);
+    void answer(QLocalSocket* socket);
     // The running copy's answer to one request; false when there was none.
     bool askRunningCopy(qint64 ownerPid, std::chrono::steady_clock::time_point deadline);
 
