@@ -5,6 +5,7 @@
 #include "main_window/measure_controller.h"
 #include "platform/keep_awake.h"
 #include "platform/qt_dialogs.h"
+#include "platform/single_instance.h"
 #include "platform/state_folder.h"
 #include "platform/window_placement.h"
 #include "serial/comm_control_factory.h"
@@ -21,6 +22,18 @@ int main(int argc, char* argv[])
     // The decoder objects are created and called on this thread (apartment-threaded on Windows).
     const pelmora::com::Apartment apartment;
     QCoreApplication::setApplicationName(QStringLiteral("pelmora"));
+    // One copy at a time, settled before the record of an unfinished run is looked at or a
+    // port is opened: a later start brings the running copy forward and ends.
+    pelmora::SingleInstance instance(pelmora::stateFolder());
+    switch (instance.claim()) {
+    case pelmora::SingleInstance::Claim::AlreadyRunning:
+        return 0;
+    case pelmora::SingleInstance::Claim::NoAnswer:
+        return 1;
+    case pelmora::SingleInstance::Claim::First:
+    case pelmora::SingleInstance::Claim::Unguarded:
+        break;
+    }
     // The program ends only through its own two exits.
     QApplication::setQuitOnLastWindowClosed(false);
     pelmora::useJapaneseInterfaceFont();
@@ -32,6 +45,9 @@ int main(int argc, char* argv[])
     options.keepAwake = pelmora::systemKeepAwake();
     pelmora::MeasureController controller(&pelmora::makeCommControl, dialogs, options);
     dialogs.setParentWidget(&controller.window());
+    QObject::connect(&instance, &pelmora::SingleInstance::comeForwardRequested,
+                     &controller.window(),
+                     [&controller] { pelmora::bringToFront(controller.window()); });
     controller.startUp();
 
     // Every frame is decoded through the registered component: make sure it is there, and

@@ -264,6 +264,20 @@ void paintNow(QWidget& window)
     window.repaint();
 }
 
+void bringToFront(QWidget& window)
+{
+    if (!window.isVisible())
+        return;
+    window.setWindowState(window.windowState() & ~Qt::WindowMinimized);
+    window.raise();
+    window.activateWindow();
+    QWidget* box = QApplication::activeModalWidget();
+    if (box != nullptr && box != &window) {
+        box->raise();
+        box->activateWindow();
+    }
+}
+
 void useJapaneseInterfaceFont()
 {
     const QStringList families = QFontDatabase::families();

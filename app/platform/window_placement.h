@@ -27,6 +27,11 @@ void fitIntoArea(QWidget& window, const QRect& area);
 // keeps the thread busy: waits (briefly, handling events) until the window system shows it.
 void paintNow(QWidget& window);
 
+// Brings a shown top-level window to the front: out of the taskbar if minimised (a maximised
+// window stays maximised), raised and made active; a modal box open over it comes forward too,
+// since it is the one that takes the input. A window not yet shown is left to show itself.
+void bringToFront(QWidget& window);
+
 // Makes the default face one with Japanese glyphs where the system has one, so that mixed
 // texts do not fall back to a face of another script.
 void useJapaneseInterfaceFont();
