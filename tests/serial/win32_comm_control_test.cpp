@@ -159,7 +159,7 @@ TEST_F(Win32CommControlTest, OpenFailuresNameThePortInJapanese)
     }
 }
 
-TEST_F(Win32CommControlTest, AnAdapterBackSoonIsTakenUpSilentlyOneAwayLongIsReportedOnce)
+TEST_F(Win32CommControlTest, AnAdapterBackSoonIsTakenUpSilentlyOneAwayLongIsReportedOnceAndTakenBackLater)
 {
     if (gone == 0)
         GTEST_SKIP() << "needs the port of wine_program_test.sh that stays away";
@@ -203,8 +203,11 @@ TEST_F(Win32CommControlTest, AnAdapterBackSoonIsTakenUpSilentlyOneAwayLongIsRepo
     EXPECT_EQ(backLost.count(), 0);
     EXPECT_TRUE(back.portOpen());
 
-    // The user opens it again once the meter is back; it reads as before.
-    ASSERT_TRUE(QTest::qWaitFor([&] { return away.setPortOpen(true).ok; }, 12000));
+    // Once the meter is back the port opens again by itself, without a second report: on the
+    // word of its arrival, or here (Wine announces no COM-port arrivals) at the slower look that
+    // a waiting port takes anyway. It reads as before.
+    EXPECT_TRUE(away.waitingForDevice());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return away.portOpen(); }, 15000));
     const int awayBefore = awayEvents;
     EXPECT_TRUE(QTest::qWaitFor([&] { return awayEvents > awayBefore + 3; }, 3000));
     EXPECT_EQ(awayLost.count(), 1);
