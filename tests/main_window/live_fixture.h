@@ -89,7 +89,9 @@ protected:
             << "\", expected \"" << shown.toStdString() << "\"";
     }
 
-    static bool waitFor(const std::function<bool()>& condition, int ms = 3000)
+    // Returns as soon as the condition holds; the bound only decides when to give up, and is
+    // generous for a machine loaded with builds and other tests.
+    static bool waitFor(const std::function<bool()>& condition, int ms = 10000)
     {
         return QTest::qWaitFor(condition, ms);
     }
