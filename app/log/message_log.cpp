@@ -6,7 +6,9 @@
 #include <QDir>
 #include <QMutex>
 #include <QMutexLocker>
+#include <QStringList>
 #include <memory>
+#include <utility>
 
 namespace pelmora {
 namespace {
@@ -15,6 +17,7 @@ struct Installed
 {
     QMutex mutex;
     std::unique_ptr<LogFile> file;
+    QStringList held; // while there is no file yet
     QString home;
     QtMessageHandler previous = nullptr;
 };
@@ -31,8 +34,13 @@ void handleMessage(QtMsgType type, const QMessageLogContext& context, const QStr
     {
         // Messages may come from any thread.
         QMutexLocker lock(&s.mutex);
-        if (s.file)
+        if (s.file) {
             s.file->append(logLine(type, text, s.home));
+        } else {
+            if (s.held.size() >= kHeldMessages)
+                s.held.removeFirst();
+            s.held.append(logLine(type, text, s.home));
+        }
     }
     if (s.previous != nullptr)
         s.previous(type, context, text);
@@ -84,11 +92,27 @@ QString installMessageLog(const QString& directory)
         s.file = std::make_unique<LogFile>(
             QDir::toNativeSeparators(QDir(directory).filePath(QStringLiteral("pelmora.log"))));
         s.home = QDir::homePath();
+        for (const QString& line : std::as_const(s.held))
+            s.file->append(line);
+        s.held.clear();
     }
     QtMessageHandler previous = qInstallMessageHandler(handleMessage);
     if (previous != handleMessage)
         s.previous = previous;
     return s.file->path();
+}
+
+void holdMessageLog()
+{
+    Installed& s = installed();
+    {
+        QMutexLocker lock(&s.mutex);
+        s.file.reset();
+        s.home = QDir::homePath();
+    }
+    QtMessageHandler previous = qInstallMessageHandler(handleMessage);
+    if (previous != handleMessage)
+        s.previous = previous;
 }
 
 } // namespace pelmora

@@ -16,8 +16,10 @@
 
 int main(int argc, char* argv[])
 {
-    // Before anything can go wrong: a windowed program has no console for its diagnostics.
-    pelmora::installMessageLog(pelmora::stateFolder());
+    // Before anything can go wrong: a windowed program has no console for its diagnostics. The
+    // file is opened once this is known to be the only copy (two copies would write over each
+    // other's lines); until then the messages are held.
+    pelmora::holdMessageLog();
     QApplication app(argc, argv);
     // The decoder objects are created and called on this thread (apartment-threaded on Windows).
     const pelmora::com::Apartment apartment;
@@ -27,11 +29,15 @@ int main(int argc, char* argv[])
     pelmora::SingleInstance instance(pelmora::stateFolder());
     switch (instance.claim()) {
     case pelmora::SingleInstance::Claim::AlreadyRunning:
+        // The running copy's log is its own; what this start said went to standard error.
         return 0;
     case pelmora::SingleInstance::Claim::NoAnswer:
+        // The copy that holds the log does not answer: a line of ours cannot cross its lines.
+        pelmora::installMessageLog(pelmora::stateFolder());
         return 1;
     case pelmora::SingleInstance::Claim::First:
     case pelmora::SingleInstance::Claim::Unguarded:
+        pelmora::installMessageLog(pelmora::stateFolder());
         break;
     }
     // The program ends only through its own two exits.

@@ -85,5 +85,26 @@ TEST(MessageLogTest, TheProgramsMessagesReachTheFile)
     qInstallMessageHandler(nullptr);
 }
 
+// A start that may be a second copy holds its messages; once it is the only copy they reach the
+// file first, in order. A start that ends as a second copy writes nothing into the file.
+TEST(MessageLogTest, HeldMessagesReachTheFileOnlyOnceItIsOpened)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString path = dir.filePath(QStringLiteral("pelmora.log"));
+    holdMessageLog();
+    qWarning("before the claim");
+    qInfo("also before");
+    EXPECT_FALSE(QFile::exists(path)) << "no file while it might be another copy's";
+    installMessageLog(dir.path());
+    qInfo("after");
+    const QString text = contentsOf(path);
+    const qsizetype first = text.indexOf(QStringLiteral(" warning before the claim\n"));
+    const qsizetype second = text.indexOf(QStringLiteral(" info also before\n"));
+    const qsizetype third = text.indexOf(QStringLiteral(" info after\n"));
+    EXPECT_TRUE(first >= 0 && first < second && second < third) << text.toStdString();
+    qInstallMessageHandler(nullptr);
+}
+
 } // namespace
 } // namespace pelmora

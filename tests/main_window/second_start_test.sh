@@ -57,14 +57,26 @@ second_start() {
 }
 
 requests() { grep -c "$request" "$log" 2>/dev/null || true; }
+# wait_requests N: up to five seconds for N requests in the log (the running copy answers the
+# second start first and writes its line after).
+wait_requests() {
+  local _
+  for _ in $(seq 50); do
+    [ "$(requests)" -ge "$1" ] && return 0
+    sleep 0.1
+  done
+}
 
 start first
 first=$started
 second_start second
 kill -0 "$first" 2>/dev/null || fail "the first copy did not stay"
+wait_requests 1
 [ "$(requests)" -eq 1 ] || fail "the first copy was asked $(requests) times to come forward, not once"
-grep -q "Pelmora is already running (process $first): asked it to come to the front" "$log" ||
+grep -q "Pelmora is already running (process $first): asked it to come to the front" "$work/second.out" ||
   fail "the second start did not say whom it asked"
+# The running copy's log is its own: two writers of one file would write over each other's lines.
+! grep -q "already running" "$log" || fail "the second start wrote into the running copy's log"
 echo "ok: the second start ended with status 0; the first copy came forward and stays"
 
 kill -KILL "$first"
@@ -76,5 +88,6 @@ start next
 next=$started
 second_start third
 kill -0 "$next" 2>/dev/null || fail "the copy after the kill did not stay"
+wait_requests 2
 [ "$(requests)" -eq 2 ] || fail "the copy after the kill was not asked to come forward"
 echo "ok: after a kill the next start runs and answers the start after it"

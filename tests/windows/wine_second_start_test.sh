@@ -41,8 +41,12 @@ on_exit() {
 
 wineboot -i >"$work/wineboot.log" 2>&1 || { cat "$work/wineboot.log"; fail "wineboot"; exit 1; }
 wineserver -w
-mkdir -p "$work/app"
-cp -r "$dist/." "$work/app/"
+# The program where the installer puts it: only there is its component registered for the whole
+# machine, which Wine (running programs elevated, reading no user's classes) needs; elsewhere the
+# first copy would stand behind a box saying that the component is missing.
+app="$WINEPREFIX/drive_c/Program Files/Pelmora"
+mkdir -p "$app"
+cp -r "$dist/." "$app/"
 pass "fresh Wine prefix"
 
 state() { find "$WINEPREFIX/drive_c/users" -path "*/AppData/Local/Pelmora/$1" 2>/dev/null | head -n 1; }
@@ -54,6 +58,15 @@ requests() {
   else
     echo 0
   fi
+}
+# wait_requests N: up to five seconds for the log to hold N requests (the running copy answers
+# the second start first and writes its log line after).
+wait_requests() {
+  local _
+  for _ in $(seq 50); do
+    [ "$(requests)" -ge "$1" ] && return 0
+    sleep 0.1
+  done
 }
 # The shown top-level windows titled Pelmora (the main window; the title splash while it is up).
 shown_windows() {
@@ -76,7 +89,7 @@ stop_here() {
 # start NAME: Pelmora.exe in the background ($started) until the lock file is there and its
 # one main window is shown (past the title splash).
 start() {
-  wine "$work/app/Pelmora.exe" >"$work/$1.out" 2>&1 &
+  wine "$app/Pelmora.exe" >"$work/$1.out" 2>&1 &
   started=$!
   for _ in $(seq 1200); do
     [ -n "$(state pelmora.lock)" ] && [ "$(shown_windows)" -eq 1 ] && sleep 4 &&
@@ -91,7 +104,7 @@ start() {
 # second_start NAME: Pelmora.exe while a copy runs; passes when it ends by itself with status 0.
 second_start() {
   local status=0
-  timeout 120 wine "$work/app/Pelmora.exe" >"$work/$1.out" 2>&1 || status=$?
+  timeout 120 wine "$app/Pelmora.exe" >"$work/$1.out" 2>&1 || status=$?
   if [ "$status" -eq 0 ]; then pass "$1 ended by itself with status 0"; else fail "$1 ended with status $status"; fi
 }
 
@@ -99,7 +112,10 @@ start first
 first=$started
 second_start "the second start"
 check "the first copy stays" kill -0 "$first"
+wait_requests 1
 check "the first copy was asked once to come to the front" test "$(requests)" -eq 1
+check "the second start wrote nothing into the running copy's log" \
+  test "$(tr -d '\r' <"$(state pelmora.log)" | grep -c 'already running')" -eq 0
 check "one main window on the display" test "$(shown_windows)" -eq 1
 
 # Ended from outside as the task manager ends a program: no clean-up of its own.
@@ -111,6 +127,7 @@ start "the start after TerminateProcess"
 next=$started
 second_start "the start after it"
 check "the copy after TerminateProcess stays" kill -0 "$next"
+wait_requests 2
 check "and was asked to come to the front" test "$(requests)" -eq 2
 check "one main window on the display" test "$(shown_windows)" -eq 1
 
