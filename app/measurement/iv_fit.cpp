@@ -19,8 +19,8 @@ std::optional<IvFit> fitIv(std::span<const IvPoint> points)
     for (const IvPoint& point : used)
         currents.push_back(point.amperes);
     std::sort(currents.begin(), currents.end());
-    if (static_cast<std::size_t>(std::unique(currents.begin(), currents.end()) -
-                                 currents.begin()) < kFewestFitCurrents)
+    if (static_cast<std::size_t>(std::unique(currents.begin(), currents.end()) - currents.begin()) <
+        kFewestFitCurrents)
         return std::nullopt;
 
     // Sums about the means: readings of a few volts at some milliamperes lose nothing to the

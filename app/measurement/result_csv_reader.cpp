@@ -41,6 +41,16 @@ constexpr std::array<ResultLine, 4> kResultLines{{
     {u"積算電力値: ", u"J", QT_TRANSLATE_NOOP("ResultCsvReader", "積算電力値")},
 }};
 
+const ResultLine& resultLine(int line)
+{
+    return kResultLines[static_cast<std::size_t>(line - kTimeLine)];
+}
+
+QString resultName(int line)
+{
+    return tr(resultLine(line).name);
+}
+
 QString timeColumn()
 {
     return QStringLiteral("時\u3000間 [s]");
@@ -103,10 +113,8 @@ std::optional<QTime> timeOfDay(const QString& condition, QDate savedOn)
 {
     static const QRegularExpression name(QStringLiteral("^Sample_([0-9]+)(?:_[1-9][0-9]*)?$"));
     const QRegularExpressionMatch match = name.match(condition);
-    const QString day = QStringLiteral("%1%2%3")
-                            .arg(savedOn.year())
-                            .arg(savedOn.month())
-                            .arg(savedOn.day());
+    const QString day =
+        QStringLiteral("%1%2%3").arg(savedOn.year()).arg(savedOn.month()).arg(savedOn.day());
     // Saved just as the day turned, the name may carry the day before.
     if (!match.hasMatch() || !match.captured(1).startsWith(day))
         return std::nullopt;
@@ -212,13 +220,13 @@ private:
             if (!readLine(line, *text))
                 return false;
         }
-        if (line < kHeaderLine)
-            return fail(line + 1, line < kTimeLine + 3
-                                      ? tr("「%1」の行がありません。")
-                                            .arg(tr(kResultLines[static_cast<std::size_t>(
-                                                                     line + 1 - kTimeLine)]
-                                                        .name))
-                                      : tr("列の名前の行がありません。"));
+        // The file ended before its column header.
+        if (line < kHeaderLine) {
+            const int missing = line + 1;
+            return fail(missing, missing == kHeaderLine
+                                     ? tr("列の名前の行がありません。")
+                                     : tr("「%1」の行がありません。").arg(resultName(missing)));
+        }
         return true;
     }
 
@@ -246,13 +254,13 @@ private:
 
     bool readResult(int line, const QString& text)
     {
-        const ResultLine& expected = kResultLines[static_cast<std::size_t>(line - kTimeLine)];
+        const ResultLine& expected = resultLine(line);
         const QString label = QString::fromUtf16(expected.label);
         const QString unit = QString::fromUtf16(expected.unit);
         if (!text.startsWith(label) || !text.endsWith(unit) ||
             text.size() < label.size() + unit.size())
-            return fail(line, tr("「%1%2」の行ではありません。")
-                                  .arg(label, QStringLiteral("…") + unit));
+            return fail(line,
+                        tr("「%1%2」の行ではありません。").arg(label, QStringLiteral("…") + unit));
         const QString value = text.mid(label.size(), text.size() - label.size() - unit.size());
         if (line == kTimeLine) {
             // The time stands as it was typed (blanks and all), as long as it is a number.
@@ -264,7 +272,7 @@ private:
             return true;
         }
         if (!writtenSingle(value))
-            return fail(line, tr(expected.name) + QStringLiteral(": ") + notWritten(value));
+            return fail(line, resultName(line) + QStringLiteral(": ") + notWritten(value));
         QString* targets[] = {&results_.average, &results_.powerMax, &results_.energy};
         *targets[line - kTimeLine - 1] = value;
         return true;
@@ -285,7 +293,8 @@ private:
     {
         const int second = line - kHeaderLine;
         if (second > kLongestRun)
-            return fail(line, tr("測定は %1 秒までです。データの行が多すぎます。").arg(kLongestRun));
+            return fail(line,
+                        tr("測定は %1 秒までです。データの行が多すぎます。").arg(kLongestRun));
         const QStringList fields = text.split(QLatin1Char(','));
         if (fields.size() != 4)
             return fail(line, tr("欄が %1 つあります。秒、電力、計器1、計器2の 4 つのはずです。")
@@ -368,8 +377,7 @@ ResultCsvBatch readResultCsvs(const QString& fileOrFolder)
              folder.entryList({QStringLiteral("*.csv")}, QDir::Files, QDir::Name))
             paths << folder.filePath(name);
         if (paths.isEmpty()) {
-            batch.errors.push_back(
-                {fileOrFolder, 0, tr("CSVファイルがありません。"), true});
+            batch.errors.push_back({fileOrFolder, 0, tr("CSVファイルがありません。"), true});
             return batch;
         }
     } else {

@@ -29,8 +29,8 @@ inline constexpr qint64 kLargestResultCsv = 4 * 1024 * 1024;
 struct ResultCsvError
 {
     QString path;
-    int line = 0; // from 1; 0 when it is about the file as a whole
-    QString what; // one Japanese sentence
+    int line = 0;        // from 1; 0 when it is about the file as a whole
+    QString what;        // one Japanese sentence
     bool folder = false; // about a folder (of files), not a file
     // "ファイル「name」の 3 行目: what", or without the line.
     QString message() const;

@@ -20,7 +20,7 @@ TEST(ConditionNumber, ANumberFirstAndAUnitWithoutDigitsAfterIt)
         {u"10 Ω", true, 10, u"Ω"},
         {u" 20Ω ", true, 20, u"Ω"},
         {u"2.5V", true, 2.5, u"V"},
-        {u"１０Ω", true, 10, u"Ω"},          // full-width digits
+        {u"１０Ω", true, 10, u"Ω"},           // full-width digits
         {u"２．５\u3000Ｖ", true, 2.5, u"V"}, // full-width point, blank and letter
         {u"100\u2126", true, 100, u"Ω"},      // the ohm sign is Ω
         {u"-3V", true, -3, u"V"},

@@ -40,19 +40,29 @@ TEST(IvFit, NoLineWithoutThreeDistinctCurrentsAndUnreadPointsPassedOver)
         {"no points", {}, false, 0, 0, 0, 0},
         {"two distinct currents, many points",
          {{0.1, 10}, {0.2, 9}, {0.1, 10.1}, {0.2, 8.9}},
-         false, 0, 0, 0, 0},
+         false,
+         0,
+         0,
+         0,
+         0},
         {"all at one current", {{0.5, 1}, {0.5, 2}, {0.5, 3}}, false, 0, 0, 0, 0},
         {"a third current only as NaN",
          {{0.1, 10}, {0.2, 9}, {0.3, kNaN}, {kNaN, 8}},
-         false, 0, 0, 0, 0},
+         false,
+         0,
+         0,
+         0,
+         0},
         {"infinite points passed over",
          {{0.1, 10}, {INFINITY, 1}, {0.2, 9}, {0.3, -INFINITY}, {0.3, 8}},
-         true, 11, 10, 1, 3},
+         true,
+         11,
+         10,
+         1,
+         3},
         {"a flat line fits exactly", {{0, 5}, {1, 5}, {2, 5}}, true, 5, 0, 1, 3},
         // V = 12 − 2 I with residuals +0.5, −1, +0.5 about it: r² = 1 − 1.5 / 9.5.
-        {"scattered points",
-         {{0, 12.5}, {1, 9}, {2, 8.5}},
-         true, 12, 2, 1 - 1.5 / 9.5 * 1.0, 3},
+        {"scattered points", {{0, 12.5}, {1, 9}, {2, 8.5}}, true, 12, 2, 1 - 1.5 / 9.5 * 1.0, 3},
         {"a rising line: negative r", {{1, 1}, {2, 2}, {3, 3}}, true, 0, -1, 1, 3},
     };
     for (const auto& c : cases) {
@@ -75,9 +85,12 @@ TEST(IvFit, EveryCurrentAndVoltageCaptionOfTheProgramHasItsScale)
         std::optional<MeterQuantity> quantity;
         double toBaseUnit;
     } cases[] = {
-        {"DCV", MeterQuantity::Voltage, 1},   {"DCA", MeterQuantity::Current, 1},
-        {"DmA", MeterQuantity::Current, 1e-3}, {"DuA", MeterQuantity::Current, 1e-6},
-        {"OHM", std::nullopt, 0},              {"CAP", std::nullopt, 0},
+        {"DCV", MeterQuantity::Voltage, 1},
+        {"DCA", MeterQuantity::Current, 1},
+        {"DmA", MeterQuantity::Current, 1e-3},
+        {"DuA", MeterQuantity::Current, 1e-6},
+        {"OHM", std::nullopt, 0},
+        {"CAP", std::nullopt, 0},
     };
     for (const auto& c : cases) {
         const std::optional<FunctionCaptions> shown = captionsFor(c.code);

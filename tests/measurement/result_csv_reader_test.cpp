@@ -217,14 +217,11 @@ TEST(ResultCsvReader, TheConditionIsTheFilesNameAndTheTimeOfDayComesFromAnUnambi
 TEST(ResultCsvReader, AFileThatIsNotOneTheProgramWritesIsRefusedWithItsLine)
 {
     const QByteArray good = exampleBytes();
-    const QStringList example{"測定日: 2006/9/21",
-                              "測定時間: 2秒",
-                              "平均電力値: 15.56W",
-                              "最大瞬間電力値: 16.12W",
-                              "積算電力値: 31.12J",
-                              "時\u3000間 [s],電\u3000力 [W],電\u3000圧 [V],電\u3000流 [A]",
-                              "1,15,12.5,1.2",
-                              "2,16.12,12.4,1.3"};
+    const QStringList example{
+        "測定日: 2006/9/21",  "測定時間: 2秒",
+        "平均電力値: 15.56W", "最大瞬間電力値: 16.12W",
+        "積算電力値: 31.12J", "時\u3000間 [s],電\u3000力 [W],電\u3000圧 [V],電\u3000流 [A]",
+        "1,15,12.5,1.2",      "2,16.12,12.4,1.3"};
     ASSERT_EQ(fileBytes(example), good);
     const auto with = [&](int line, const QString& text) {
         QStringList changed = example;
@@ -245,8 +242,7 @@ TEST(ResultCsvReader, AFileThatIsNotOneTheProgramWritesIsRefusedWithItsLine)
         {"empty", "", 0, "空"},
         {"larger than any run's", QByteArray(kLargestResultCsv + 1, '1'), 0, "大きすぎ"},
         {"UTF-8", (example.join("\r\n") + "\r\n").toUtf8(), 1, ""},
-        {"a character cut short", good.left(good.indexOf('\n') - 2) + "\x81\r\n", 1,
-         "Shift_JIS"},
+        {"a character cut short", good.left(good.indexOf('\n') - 2) + "\x81\r\n", 1, "Shift_JIS"},
         {"LF only", QByteArray(good).replace("\r\n", "\n"), 1, "LF"},
         {"the last line without its end", good.chopped(2), 8, "CR LF"},
         {"a CR in a line", with(7, "1,15\r,12.5,1.2"), 7, "CR"},
@@ -283,9 +279,9 @@ TEST(ResultCsvReader, AFileThatIsNotOneTheProgramWritesIsRefusedWithItsLine)
         EXPECT_TRUE(read.error.what.contains(QString::fromUtf8(c.says)))
             << c.name << ": " << read.error.what.toStdString();
         const QString message = read.error.message();
-        EXPECT_TRUE(message.startsWith(c.line > 0 ? QStringLiteral("ファイル「班2.csv」の %1 行目: ")
-                                                        .arg(c.line)
-                                                  : QStringLiteral("ファイル「班2.csv」: ")))
+        EXPECT_TRUE(message.startsWith(
+            c.line > 0 ? QStringLiteral("ファイル「班2.csv」の %1 行目: ").arg(c.line)
+                       : QStringLiteral("ファイル「班2.csv」: ")))
             << c.name << ": " << message.toStdString();
     }
 

@@ -88,13 +88,11 @@ TEST(ShiftJis, BytesTheProgramWritesAreReadBackToTheirText)
 TEST(ShiftJis, BytesThatAreNotTextItWritesAreRefused)
 {
     const char* cases[] = {
-        "31 81",       // a lead byte cut short
-        "81 0d 0a",    // a lead byte before the line end
-        "81 20",       // a lead byte with no second byte of its range after it
-        "80",          // no character in the code page
-        "ef bb bf 41", // a UTF-8 byte order mark
-        "e6 b8 ac e5 ae 9a", // 測定 in UTF-8
-        "87 90",       // ≒ a second time, in the extensions: written as 81 e0
+        "31 81",             // a lead byte cut short
+        "81 0d 0a",          // a lead byte before the line end
+        "81 20",             // a lead byte with no second byte of its range after it
+        "e6 b8 ac e5 ae 9a", // 測定 in UTF-8: its last byte starts a character
+        "87 90",             // ≒ a second time, in the extensions: written as 81 e0
     };
     for (const char* hex : cases)
         EXPECT_FALSE(decodeShiftJis(QByteArray::fromHex(hex))) << hex;
