@@ -70,7 +70,7 @@ std::optional<float> writtenSingle(const QString& field)
 {
     const std::optional<double> value = strictNumber(field.toStdString());
     // Beyond the largest single it has no single to be.
-    if (!value || !(std::fabs(*value) <= double{std::numeric_limits<float>::max()}))
+    if (!value || !(std::fabs(*value) <= static_cast<double>(std::numeric_limits<float>::max())))
         return std::nullopt;
     const auto single = static_cast<float>(*value);
     if (QString::fromStdString(generalTextSingle(single)) != field)

@@ -137,7 +137,7 @@ void RunRecord::finishAsKept(const ResultTexts& results)
 {
     const auto figure = [](const QString& result, float otherwise) {
         const std::optional<double> value = strictNumber(result.toStdString());
-        return value && std::fabs(*value) <= double{std::numeric_limits<float>::max()}
+        return value && std::fabs(*value) <= static_cast<double>(std::numeric_limits<float>::max())
                    ? static_cast<float>(*value)
                    : otherwise;
     };
