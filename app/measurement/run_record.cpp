@@ -2,6 +2,9 @@
 
 #include "text/number_text.h"
 
+#include <cmath>
+#include <limits>
+
 namespace pelmora {
 namespace {
 
@@ -126,6 +129,23 @@ void RunRecord::finish()
     results_.average = textSingle(meanPower_);
     results_.powerMax = textSingle(peakPower_);
     results_.energy = textSingle(energySum_);
+    finished_ = true;
+    emit finished();
+}
+
+void RunRecord::finishAsKept(const ResultTexts& results)
+{
+    const auto figure = [](const QString& result, float otherwise) {
+        const std::optional<double> value = strictNumber(result.toStdString());
+        return value && std::fabs(*value) <= static_cast<double>(std::numeric_limits<float>::max())
+                   ? static_cast<float>(*value)
+                   : otherwise;
+    };
+    meanPower_ = figure(results.average,
+                        tickCount() > 0 ? energySum_ / static_cast<float>(tickCount()) : 0.0f);
+    peakPower_ = figure(results.powerMax, peakPower_);
+    energySum_ = figure(results.energy, energySum_);
+    results_ = results;
     finished_ = true;
     emit finished();
 }

@@ -162,6 +162,10 @@ public:
     void append(const RunInput& input);
     // The mean power and the result texts.
     void finish();
+    // Ends a run kept earlier (read back from its result file) with the results it showed then.
+    // They stand as written: the samples kept are rounded texts and would not give them again.
+    // The figures are the results read as numbers.
+    void finishAsKept(const ResultTexts& results);
 
 signals:
     void cleared();

@@ -2,6 +2,8 @@
 
 #include "text/shift_jis_codec.h"
 
+#include <algorithm>
+
 namespace pelmora {
 namespace {
 
@@ -36,6 +38,22 @@ std::optional<QByteArray> encodeShiftJis(const QString& text, QString* unencodab
     if (unencodable)
         *unencodable = firstUnencodable(text);
     return std::nullopt;
+}
+
+std::optional<QString> decodeShiftJis(QByteArrayView bytes)
+{
+    // Printable ASCII other than the two bytes some converters take for yen and overline is
+    // the same in every converter: the data lines of a long run go no further.
+    const bool plain = std::all_of(bytes.begin(), bytes.end(), [](char byte) {
+        return byte >= 0x20 && byte < 0x7e && byte != 0x5c;
+    });
+    if (plain)
+        return QString::fromLatin1(bytes);
+    QString text;
+    QByteArray again;
+    if (!decodeCodePage932(bytes, &text) || !encodes(text, &again) || again != bytes)
+        return std::nullopt;
+    return text;
 }
 
 } // namespace pelmora

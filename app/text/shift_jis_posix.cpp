@@ -1,5 +1,6 @@
 #include "text/shift_jis_codec.h"
 
+#include <QStringDecoder>
 #include <QStringEncoder>
 
 namespace pelmora {
@@ -14,6 +15,18 @@ bool encodeCodePage932(QStringView text, QByteArray* bytes)
         return false;
     if (bytes)
         *bytes = std::move(out);
+    return true;
+}
+
+bool decodeCodePage932(QByteArrayView bytes, QString* text)
+{
+    QStringDecoder decoder("Shift_JIS", QStringConverter::Flag::Stateless);
+    if (!decoder.isValid())
+        return false;
+    QString out = decoder(bytes);
+    if (decoder.hasError())
+        return false;
+    *text = std::move(out);
     return true;
 }
 

@@ -29,4 +29,25 @@ bool encodeCodePage932(QStringView text, QByteArray* bytes)
     return true;
 }
 
+bool decodeCodePage932(QByteArrayView bytes, QString* text)
+{
+    if (bytes.isEmpty()) {
+        text->clear();
+        return true;
+    }
+    const int length = static_cast<int>(bytes.size());
+    // A byte that starts no character, or a lead byte without its second, is an error rather
+    // than a substitute.
+    const int size =
+        MultiByteToWideChar(932, MB_ERR_INVALID_CHARS, bytes.data(), length, nullptr, 0);
+    if (size <= 0)
+        return false;
+    QString out(size, Qt::Uninitialized);
+    if (MultiByteToWideChar(932, MB_ERR_INVALID_CHARS, bytes.data(), length,
+                            reinterpret_cast<wchar_t*>(out.data()), size) != size)
+        return false;
+    *text = std::move(out);
+    return true;
+}
+
 } // namespace pelmora

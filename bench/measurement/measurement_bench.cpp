@@ -1,9 +1,11 @@
 // A run's tick must not slow down as the graphs fill, and saving the longest run must be quick.
 //   BM_Tick/N: the four plot calls of one tick after N points are on the graphs.
 //   BM_SaveLongestRun: the result file of a 32767-second run, built, encoded and written.
+//   BM_ReadLongestRun: that file read back into a record, as runs are added to compare.
 #include "measurement/graph.h"
 #include "measurement/picture_box.h"
 #include "measurement/result_csv.h"
+#include "measurement/result_csv_reader.h"
 #include "measurement/run_graphs.h"
 #include "measurement/run_record.h"
 
@@ -120,6 +122,28 @@ void BM_SaveLongestRun(benchmark::State& state)
     state.counters["file_bytes"] = static_cast<double>(bytes);
 }
 BENCHMARK(BM_SaveLongestRun)->Unit(benchmark::kMillisecond);
+
+void BM_ReadLongestRun(benchmark::State& state)
+{
+    QTemporaryDir folder;
+    RunRecord record;
+    recordLongestRun(record);
+    const CsvFileResult saved =
+        saveResultCsv(folder.path(), QDateTime(QDate(2006, 9, 21), QTime(14, 5, 9)), record);
+    if (!saved.ok()) {
+        state.SkipWithError(saved.error.toStdString().c_str());
+        return;
+    }
+    for (auto _ : state) {
+        const ResultCsvRead read = readResultCsvFile(saved.path);
+        if (!read.ok()) {
+            state.SkipWithError(read.error.message().toStdString().c_str());
+            break;
+        }
+        benchmark::DoNotOptimize(read.run->record->tickCount());
+    }
+}
+BENCHMARK(BM_ReadLongestRun)->Unit(benchmark::kMillisecond);
 
 } // namespace
 } // namespace pelmora

@@ -127,6 +127,10 @@ def main():
     else:
         row("CSV save of 32767 rows", "no result", "<= 300 ms", False)
 
+    # No goal: what adding a class's files to compare costs per file at the longest.
+    b = mea.get("BM_ReadLongestRun")
+    row("CSV read of 32767 rows", f"{in_unit(b, 'ms'):.1f} ms" if b else "no result", "-", None)
+
     b = exp.get("BM_RecoveryAppend")
     if b and "median_us" in b:
         med = b["median_us"]

@@ -2,6 +2,7 @@
 // input a fuzzer once broke an invariant with keep passing.
 #include "component_harness.h"
 #include "receive_harness.h"
+#include "result_csv_harness.h"
 
 #include <algorithm>
 #include <filesystem>
@@ -52,6 +53,11 @@ TEST(FuzzCorpus, ReceiveInvariantsHoldOnEveryInput)
 {
     for (auto decoding : {ReceiveHarness::Decoding::Component, ReceiveHarness::Decoding::Direct})
         replay<ReceiveHarness>("fuzz_receive", decoding);
+}
+
+TEST(FuzzCorpus, ResultFileInvariantsHoldOnEveryInput)
+{
+    replay<ResultCsvHarness>("fuzz_result_csv");
 }
 
 } // namespace

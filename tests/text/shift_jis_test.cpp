@@ -67,6 +67,37 @@ TEST(ShiftJis, CharactersWithoutACodeAreRefusedAndNamed)
     EXPECT_EQ(unencodable, QString(lone));
 }
 
+TEST(ShiftJis, BytesTheProgramWritesAreReadBackToTheirText)
+{
+    const char16_t* texts[] = {
+        u"測定日: 2006/9/21",
+        u"時\u3000間 [s],電\u3000力 [W],電\u3000流 [\u03bcA],抵\u3000抗 [\u03a9]",
+        u"1,16.12,-8.33333333333333E-07,",
+        u"\uff5e\uff0d\u2225\u2460\u2116\u9ad9",
+        u"back\\slash ~tilde\t",
+        u"",
+    };
+    for (const char16_t* text : texts) {
+        const QString original = QString::fromUtf16(text);
+        const auto bytes = encodeShiftJis(original);
+        ASSERT_TRUE(bytes) << original.toStdString();
+        EXPECT_EQ(decodeShiftJis(*bytes), original) << original.toStdString();
+    }
+}
+
+TEST(ShiftJis, BytesThatAreNotTextItWritesAreRefused)
+{
+    const char* cases[] = {
+        "31 81",             // a lead byte cut short
+        "81 0d 0a",          // a lead byte before the line end
+        "81 20",             // a lead byte with no second byte of its range after it
+        "e6 b8 ac e5 ae 9a", // 測定 in UTF-8: its last byte starts a character
+        "87 90",             // ≒ a second time, in the extensions: written as 81 e0
+    };
+    for (const char* hex : cases)
+        EXPECT_FALSE(decodeShiftJis(QByteArray::fromHex(hex))) << hex;
+}
+
 TEST(CsvFile, LinesAreWrittenInShiftJisWithCrLfAndRefusalsNameTheCharacter)
 {
     QTemporaryDir desktop;
