@@ -24,17 +24,12 @@ void ReceiveHandler::onComm()
 
     const QByteArray bytes = port_.input();
 
-    // Resynchronising: whatever arrived is dropped, with everything waiting. Alignment
-    // restarts with the next 14 bytes only where a frame has just ended (its last byte was the
-    // last one to arrive): counting 14 from wherever this event happened to come would, with a
-    // handler quicker than the line, drop the same few bytes of every frame and miss every
-    // frame start for as long as the meter sends.
+    // Resynchronising: whatever arrived is dropped unexamined, and alignment restarts with
+    // the next 14 bytes to arrive.
     if (state_ == State::Resynchronising) {
         port_.setInBufferCount(0);
-        if (!bytes.isEmpty() && isFrameEnd(static_cast<unsigned char>(bytes.back()))) {
-            port_.setRThreshold(kAligned);
-            state_ = State::Aligned;
-        }
+        port_.setRThreshold(kAligned);
+        state_ = State::Aligned;
         return;
     }
 
