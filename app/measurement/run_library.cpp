@@ -10,7 +10,9 @@
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QVariant>
+#include <QtEndian>
 #include <atomic>
+#include <bit>
 
 namespace pelmora {
 namespace {
@@ -40,9 +42,10 @@ QString newConnectionName()
 }
 
 static_assert(RunLibrary::kSchemaVersion == 1, "the schema below is version 1");
-// Runs and their ticks. A meter silent at a tick has NULL; the power always has a value.
-// The numbers are kept exactly as the record held them (single precision figures widen to
-// REAL without loss), the texts as the run showed them.
+// Runs, and their ticks in one value per run (see encodeTicks): a 32767-tick run goes in with
+// one statement, where a row per tick would take longer than the end of a run may. The
+// numbers are kept exactly as the record held them (single precision figures widen to REAL
+// without loss), the texts as the run showed them.
 constexpr const char* kSchema[] = {
     "CREATE TABLE runs ("
     " id INTEGER PRIMARY KEY,"
@@ -60,12 +63,57 @@ constexpr const char* kSchema[] = {
     " peak_power REAL NOT NULL, peak_power_text TEXT NOT NULL,"
     " energy REAL NOT NULL, energy_text TEXT NOT NULL)",
     "CREATE TABLE ticks ("
-    " run_id INTEGER NOT NULL REFERENCES runs(id),"
-    " tick INTEGER NOT NULL,"
-    " meter1 REAL, meter2 REAL, power REAL NOT NULL,"
-    " PRIMARY KEY (run_id, tick)) WITHOUT ROWID",
+    " run_id INTEGER PRIMARY KEY REFERENCES runs(id),"
+    " samples BLOB NOT NULL)",
     "PRAGMA user_version = 1",
 };
+
+// One tick in the ticks value: a byte saying which meters have a value (1: meter 1, 2: meter
+// 2), meter 1's and meter 2's value (IEEE doubles, 0 without a value) and the power (an IEEE
+// single), all little-endian.
+constexpr qsizetype kTickBytes = 1 + 8 + 8 + 4;
+constexpr quint8 kMeter1Present = 1;
+constexpr quint8 kMeter2Present = 2;
+
+QByteArray encodeTicks(const std::vector<RunSample>& samples)
+{
+    QByteArray bytes(static_cast<qsizetype>(samples.size()) * kTickBytes, Qt::Uninitialized);
+    char* at = bytes.data();
+    for (const RunSample& sample : samples) {
+        const RunInput& v = sample.values;
+        *at++ = static_cast<char>((v.meter1 ? kMeter1Present : 0) | (v.meter2 ? kMeter2Present : 0));
+        qToLittleEndian(std::bit_cast<quint64>(v.meter1.value_or(0.0)), at);
+        qToLittleEndian(std::bit_cast<quint64>(v.meter2.value_or(0.0)), at + 8);
+        qToLittleEndian(std::bit_cast<quint32>(v.power), at + 16);
+        at += 20;
+    }
+    return bytes;
+}
+
+// The samples of a ticks value, or nothing when it is not one of `count` ticks.
+std::optional<std::vector<RunSample>> decodeTicks(const QByteArray& bytes, int count)
+{
+    if (count < 0 || bytes.size() != count * kTickBytes)
+        return std::nullopt;
+    std::vector<RunSample> samples;
+    samples.reserve(static_cast<std::size_t>(count));
+    const char* at = bytes.constData();
+    for (int i = 0; i < count; ++i, at += kTickBytes) {
+        const auto present = static_cast<quint8>(*at);
+        if ((present & ~(kMeter1Present | kMeter2Present)) != 0)
+            return std::nullopt;
+        RunInput input;
+        input.meter1 = present & kMeter1Present
+                           ? std::optional<double>(std::bit_cast<double>(qFromLittleEndian<quint64>(at + 1)))
+                           : std::nullopt;
+        input.meter2 = present & kMeter2Present
+                           ? std::optional<double>(std::bit_cast<double>(qFromLittleEndian<quint64>(at + 9)))
+                           : std::nullopt;
+        input.power = std::bit_cast<float>(qFromLittleEndian<quint32>(at + 17));
+        samples.push_back(runSample(input));
+    }
+    return samples;
+}
 
 constexpr const char* kSummaryColumns =
     "id, started_ms, condition, group_name, time_text, measuring_time, mean_power_text,"
@@ -95,19 +143,6 @@ KeptRunSummary summaryAt(const QSqlQuery& query)
 QVariant text(const QString& value)
 {
     return value.isNull() ? QVariant(QString(QLatin1String(""))) : QVariant(value);
-}
-
-QVariant optionalValue(const std::optional<double>& value)
-{
-    // An invalid variant binds as NULL.
-    return value ? QVariant(*value) : QVariant();
-}
-
-std::optional<double> optionalAt(const QSqlQuery& query, int column)
-{
-    if (query.isNull(column))
-        return std::nullopt;
-    return query.value(column).toDouble();
 }
 
 } // namespace
@@ -348,20 +383,12 @@ std::optional<RunId> RunLibrary::insert(const RunRecord& record, const QString& 
         return abandon(run.lastError());
     const RunId id = run.lastInsertId().toLongLong();
 
-    QSqlQuery tick(db_);
-    if (!tick.prepare(QStringLiteral(
-            "INSERT INTO ticks (run_id, tick, meter1, meter2, power) VALUES (?, ?, ?, ?, ?)")))
-        return abandon(tick.lastError());
-    int second = 0;
-    for (const RunSample& sample : record.samples()) {
-        tick.bindValue(0, id);
-        tick.bindValue(1, ++second);
-        tick.bindValue(2, optionalValue(sample.values.meter1));
-        tick.bindValue(3, optionalValue(sample.values.meter2));
-        tick.bindValue(4, static_cast<double>(sample.values.power));
-        if (!tick.exec())
-            return abandon(tick.lastError());
-    }
+    QSqlQuery ticks(db_);
+    ticks.prepare(QStringLiteral("INSERT INTO ticks (run_id, samples) VALUES (?, ?)"));
+    ticks.bindValue(0, id);
+    ticks.bindValue(1, encodeTicks(record.samples()));
+    if (!ticks.exec())
+        return abandon(ticks.lastError());
     if (!db_.commit())
         return abandon(db_.lastError());
     error_.clear();
@@ -442,21 +469,23 @@ std::optional<KeptRun> RunLibrary::load(RunId id)
 
     QSqlQuery ticks(db_);
     ticks.setForwardOnly(true);
-    ticks.prepare(QStringLiteral(
-        "SELECT meter1, meter2, power FROM ticks WHERE run_id = ? ORDER BY tick"));
+    ticks.prepare(QStringLiteral("SELECT samples FROM ticks WHERE run_id = ?"));
     ticks.bindValue(0, id);
-    if (!ticks.exec()) {
-        failed(ticks.lastError());
+    if (!ticks.exec() || !ticks.next()) {
+        if (ticks.lastError().isValid())
+            failed(ticks.lastError());
+        else
+            error_ = tr("測定の記録に、この測定の値がありません。");
         return std::nullopt;
     }
-    kept.samples.reserve(static_cast<std::size_t>(kept.summary.tickCount));
-    while (ticks.next())
-        kept.samples.push_back(runSample(RunInput{
-            optionalAt(ticks, 0), optionalAt(ticks, 1), static_cast<float>(ticks.value(2).toDouble())}));
-    if (ticks.lastError().isValid()) {
-        failed(ticks.lastError());
+    std::optional<std::vector<RunSample>> samples =
+        decodeTicks(ticks.value(0).toByteArray(), kept.summary.tickCount);
+    if (!samples) {
+        error_ = tr("測定の記録の、この測定の値が壊れています。");
+        qWarning().noquote() << "runs library: the ticks of run" << id << "do not read";
         return std::nullopt;
     }
+    kept.samples = std::move(*samples);
     error_.clear();
     return kept;
 }

@@ -2,8 +2,8 @@
 // program's own folder (runs.sqlite), so that a lesson can lay its runs side by side later.
 // A run is kept whole from its record: when it started, the measuring time as typed and as a
 // number, the condition and the group, what the meters were called and the columns' names,
-// every tick's values (a meter that was silent at a tick stays without a value) and the
-// results. Each run goes in as one transaction into a write-ahead log, so a program killed in
+// every tick's values (a meter that was silent at a tick stays without a value; kept together
+// in one value per run, so that the longest run goes in at once) and the results. Each run goes in as one transaction into a write-ahead log, so a program killed in
 // the middle of a save loses that run at most, never one kept before.
 // A file that is not a library, or whose pages are damaged, is put aside under a name of its
 // own (runs.damaged-20240611-101500.sqlite) and a new library started; the user is told once.

@@ -192,7 +192,7 @@ TEST_F(RunLibraryTest, DeletesARunAndEditsAConditionForGood)
     EXPECT_FALSE(library.load(gone));
     EXPECT_EQ(library.load(kept)->samples.size(), 2u);
     RawFile raw(path());
-    EXPECT_EQ(raw.scalar(QStringLiteral("SELECT count(*) FROM ticks")).toInt(), 2)
+    EXPECT_EQ(raw.scalar(QStringLiteral("SELECT count(*) FROM ticks")).toInt(), 1)
         << "the deleted run's ticks went with it";
 }
 
