@@ -1,18 +1,20 @@
 # cmake -P script: the folder a Windows PC runs Pelmora from, with nothing else installed.
 #   -DDIST=<folder> -DPROGRAMS=<exe;dll...> -DQT_PREFIX=<Qt for Windows> -DCXX=<the g++>
 #   -DSTRIP=<strip>
-# Qt's libraries and the Windows platform plugin (styles too, when Qt has them as plugins),
-# the C++ runtime of the compilers Qt was built with, then everything stripped.
+# Qt's libraries, the Windows platform plugin (styles too, when Qt has them as plugins) and the
+# SQLite driver of the library of runs, the C++ runtime of the compilers Qt was built with, then
+# everything stripped.
 file(REMOVE_RECURSE "${DIST}")
-file(MAKE_DIRECTORY "${DIST}/platforms")
+file(MAKE_DIRECTORY "${DIST}/platforms" "${DIST}/sqldrivers")
 
 foreach(program IN LISTS PROGRAMS)
   file(COPY "${program}" DESTINATION "${DIST}")
 endforeach()
-foreach(module Core Gui Widgets Network)
+foreach(module Core Gui Widgets Network Sql)
   file(COPY "${QT_PREFIX}/bin/Qt6${module}.dll" DESTINATION "${DIST}")
 endforeach()
 file(COPY "${QT_PREFIX}/plugins/platforms/qwindows.dll" DESTINATION "${DIST}/platforms")
+file(COPY "${QT_PREFIX}/plugins/sqldrivers/qsqlite.dll" DESTINATION "${DIST}/sqldrivers")
 file(GLOB styles "${QT_PREFIX}/plugins/styles/*.dll")
 if(styles)
   file(MAKE_DIRECTORY "${DIST}/styles")

@@ -161,7 +161,11 @@ void MeasureController::startUp()
     centreOnScreen(window_);
     window_.show();
 
-    // Over the main window, so that the question has a place on the screen.
+    // Over the main window, so that a message about the library or the question about a run
+    // left behind has a place on the screen. A recovered run that is saved goes into the
+    // library too.
+    runs_ = std::make_unique<RunLibrary>(RunLibrary::defaultPath(), &dialogs_);
+    timedRun_->setRunLibrary(runs_.get());
     timedRun_->offerUnfinishedRun();
 }
 

@@ -11,6 +11,7 @@
 #include "main_window/timed_run.h"
 #include "measurement/graph.h"
 #include "measurement/run_graphs.h"
+#include "measurement/run_library.h"
 #include "measurement/run_record.h"
 #include "platform/dialogs.h"
 #include "platform/interval_timer.h"
@@ -82,6 +83,8 @@ private:
     RunRecord record_;
     PortSetupFlow portSetup_;
     std::unique_ptr<RunGraphs> runGraphs_;
+    // Opened at start-up; it outlives the run, which keeps what ends in it.
+    std::unique_ptr<RunLibrary> runs_;
     std::unique_ptr<TimedRun> timedRun_;
     std::function<void(CommControl&)> configurePort_;
     bool ended_ = false;
@@ -108,6 +111,8 @@ public:
     Graph& graph(GraphId id) { return *c_.graphs_[indexOf(id)]; }
     const RunRecord& record() { return c_.record_; }
     TimedRun& timedRun() { return *c_.timedRun_; }
+    // The library of runs, once started up.
+    RunLibrary* runLibrary() { return c_.runs_.get(); }
     SecondaryWindow<PerSecondWindow>& perSecondWindow() { return c_.auxiliary_->perSecondWindow(); }
     SecondaryWindow<AxisDialog>& axisDialog() { return c_.auxiliary_->axisDialog(); }
     LiveReception& live() { return *c_.live_; }

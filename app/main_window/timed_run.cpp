@@ -7,6 +7,7 @@
 #include "text/csv_file.h"
 #include "text/number_text.h"
 
+#include <QDebug>
 #include <QLabel>
 #include <exception>
 #include <optional>
@@ -41,7 +42,12 @@ TimedRun::TimedRun(RunRecord& record, const Controls& controls, InputSource inpu
               ResultHandler::createWindow(record_, dialogs_, resultParent_, resultOptions_));
       }),
       keeper_(record_, RecoveryFile::defaultPath())
-{}
+{
+    resultOptions_.keepCondition = [this](const QString& condition) {
+        if (library_ != nullptr && keptRun_)
+            library_->setCondition(*keptRun_, condition);
+    };
+}
 
 TimedRun::~TimedRun()
 {
@@ -74,7 +80,8 @@ void TimedRun::offerUnfinishedRun()
     SaveFolder folder(resultOptions_.folder);
     pelmora::offerUnfinishedRun(
         dialogs_, keeper_.path(), folder,
-        resultOptions_.clock ? resultOptions_.clock() : QDateTime::currentDateTime());
+        resultOptions_.clock ? resultOptions_.clock() : QDateTime::currentDateTime(), removeFile,
+        [this](const RunRecord& run) { keep(run); });
 }
 
 void TimedRun::start()
@@ -84,6 +91,7 @@ void TimedRun::start()
     attempt([&] { resultWindow_.use(); });
     // The per-second window, the result window and the copy on disk follow the record.
     attempt([&] { record_.clear(); });
+    keptRun_.reset();
     attempt([&] {
         ResultWindow& result = resultWindow_.use();
         if (result.isVisible())
@@ -152,6 +160,18 @@ void TimedRun::programEnding()
     setAwake(false);
 }
 
+std::optional<RunId> TimedRun::keep(const RunRecord& run)
+{
+    if (library_ == nullptr)
+        return std::nullopt;
+    // Without the library the run is still on the screen and in its file; only the comparing
+    // misses it.
+    const std::optional<RunId> id = library_->add(run);
+    if (!id)
+        qWarning().noquote() << "the run was not kept in the library:" << library_->error();
+    return id;
+}
+
 void TimedRun::finish()
 {
     controls_.runTimer.setEnabled(false);
@@ -165,6 +185,8 @@ void TimedRun::finish()
     // The result window shows the results as the record finishes.
     ResultWindow& result = resultWindow_.use();
     record_.finish();
+    // Kept before the window shows, so that a condition typed there has a run to go to.
+    keptRun_ = keep(record_);
     result.present();
     keeper_.resultsShown();
 }

@@ -1,17 +1,20 @@
 // The timed measurement run: the measure button asks for the time and starts the run's timer;
 // every tick takes one sample into the run's record and counts down; the last tick finishes the
-// record and shows the result window. The record is the run's only store: the graphs, the
-// per-second window, the result window, its files and the copy kept on disk follow it.
+// record, keeps it in the library of runs and shows the result window, whose condition goes to
+// the run kept. The record is the run's only store: the graphs, the per-second window, the
+// result window, its files, the copy kept on disk and the library follow it.
 #pragma once
 
 #include "measurement/result_window.h"
 #include "measurement/result_handler.h"
 #include "measurement/run_keeper.h"
+#include "measurement/run_library.h"
 #include "measurement/run_record.h"
 #include "platform/secondary_window.h"
 
 #include <QObject>
 #include <functional>
+#include <optional>
 
 class QLabel;
 
@@ -70,6 +73,10 @@ public:
     // holds into the save folder, or let it go.
     void offerUnfinishedRun();
 
+    // Where runs that end, and recovered runs that are saved, are kept (none: nowhere). It must
+    // outlive the run.
+    void setRunLibrary(RunLibrary* library) { library_ = library; }
+
     // Keeps the machine awake while the run's timer runs (none: the machine sleeps as the user
     // set it). It must outlive the run.
     void setKeepAwake(KeepAwake* keepAwake);
@@ -87,6 +94,8 @@ public:
 
 private:
     void finish();
+    // Keeps a finished run in the library; its id there.
+    std::optional<RunId> keep(const RunRecord& run);
     void setAwake(bool awake);
     RunCaptions captions() const { return captions_ ? captions_() : RunCaptions{}; }
 
@@ -98,6 +107,9 @@ private:
     QWidget* resultParent_;
     ResultHandler::Options resultOptions_;
     QString lastEntry_;
+    // Before the result window: its handler hands over a condition typed when it goes.
+    RunLibrary* library_ = nullptr;
+    std::optional<RunId> keptRun_; // the finished run's place in the library
     SecondaryWindow<ResultWindow> resultWindow_;
     RunKeeper keeper_;
     KeepAwake* keepAwake_ = nullptr;

@@ -11,6 +11,7 @@
 #include <QDir>
 #include <QGuiApplication>
 #include <QPushButton>
+#include <utility>
 
 namespace pelmora {
 
@@ -19,7 +20,7 @@ ResultHandler::ResultHandler(ResultWindow& form, const RunRecord& record, Dialog
     : QObject(&form), form_(&form), record_(record), dialogs_(dialogs),
       folder_(std::move(options.folder)),
       clock_(options.clock ? std::move(options.clock) : Clock(&QDateTime::currentDateTime)),
-      selectRow_(std::move(options.selectRow))
+      selectRow_(std::move(options.selectRow)), keepCondition_(std::move(options.keepCondition))
 {
     connect(&form, &ResultWindow::closeClicked, this, &ResultHandler::close);
     connect(&form, &ResultWindow::saveClicked, this, &ResultHandler::save);
@@ -27,10 +28,18 @@ ResultHandler::ResultHandler(ResultWindow& form, const RunRecord& record, Dialog
     connect(&form, &ResultWindow::copyPictureClicked, this, &ResultHandler::copyPicture);
     connect(&form, &ResultWindow::saveFolderClicked, this, &ResultHandler::chooseSaveFolder);
     connect(&form, &ResultWindow::desktopFolderClicked, this, &ResultHandler::useDesktop);
-    connect(&record, &RunRecord::cleared, this, &ResultHandler::showResults);
+    connect(&form, &ResultWindow::conditionEdited, this,
+            [this](const QString& condition) { typedCondition_ = condition; });
+    connect(&form, &ResultWindow::conditionDone, this, &ResultHandler::keepCondition);
+    connect(&record, &RunRecord::cleared, this, &ResultHandler::runCleared);
     connect(&record, &RunRecord::finished, this, &ResultHandler::showResults);
     showResults();
     showSaveFolder();
+}
+
+ResultHandler::~ResultHandler()
+{
+    keepCondition();
 }
 
 ResultWindow* ResultHandler::createWindow(const RunRecord& record, Dialogs& dialogs, QWidget* parent,
@@ -45,6 +54,24 @@ void ResultHandler::showResults()
 {
     if (form_)
         form_->setResultTexts(record_.results());
+}
+
+void ResultHandler::runCleared()
+{
+    // What was typed belongs to the run before.
+    keepCondition();
+    if (form_)
+        form_->setCondition({});
+    showResults();
+}
+
+void ResultHandler::keepCondition()
+{
+    if (!typedCondition_)
+        return;
+    const QString condition = *std::exchange(typedCondition_, std::nullopt);
+    if (keepCondition_)
+        keepCondition_(condition);
 }
 
 void ResultHandler::close()

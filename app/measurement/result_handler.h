@@ -4,7 +4,9 @@
 // tells the user why it could not, offers another place, and keeps the window while the file is
 // not written. The picture buttons write the graphs and results as PNG and PDF beside it, or
 // put the picture on the clipboard; the window stays. The window names the save folder, which
-// can be changed, or set back to the desktop, before saving.
+// can be changed, or set back to the desktop, before saving. The condition typed into it goes
+// to whoever keeps the run, once the typing is over (Enter, the focus elsewhere, a new run, the
+// window gone); a new run starts without one.
 #pragma once
 
 #include "measurement/save_folder.h"
@@ -13,6 +15,7 @@
 #include <QObject>
 #include <QPointer>
 #include <functional>
+#include <optional>
 
 namespace pelmora {
 
@@ -29,21 +32,25 @@ public:
     using Clock = std::function<QDateTime()>;
     // Selects a row of the per-second window: the save leaves the last row written selected.
     using SelectRow = std::function<void(int row)>;
+    // Keeps the condition typed for the run on the screen.
+    using KeepCondition = std::function<void(const QString& condition)>;
 
     // The desktop and the time of the saves (by default the system's desktop, now), and the
-    // per-second window's selection (none by default). The save folder is the desktop until
-    // another is chosen (SaveFolder).
+    // per-second window's selection (none by default), and where the condition goes (nowhere
+    // by default). The save folder is the desktop until another is chosen (SaveFolder).
     struct Options
     {
         FolderLookup folder;
         Clock clock;
         SelectRow selectRow;
+        KeepCondition keepCondition;
     };
 
     // Becomes a child of the form and lives as long as it; shows the record's results when
     // it has them. record and dialogs must outlive it.
     ResultHandler(ResultWindow& form, const RunRecord& record, Dialogs& dialogs,
                   Options options = {});
+    ~ResultHandler() override;
 
     // A new result window wired to its handler, hidden; discarded when closed.
     static ResultWindow* createWindow(const RunRecord& record, Dialogs& dialogs,
@@ -63,6 +70,8 @@ public:
 
 private:
     void showResults();
+    void runCleared();
+    void keepCondition();
     void showSaveFolder();
 
     QPointer<ResultWindow> form_;
@@ -71,6 +80,8 @@ private:
     SaveFolder folder_;
     Clock clock_;
     SelectRow selectRow_;
+    KeepCondition keepCondition_;
+    std::optional<QString> typedCondition_; // typed, not yet kept
 };
 
 } // namespace pelmora

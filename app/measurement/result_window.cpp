@@ -24,6 +24,8 @@ ResultWindow::ResultWindow(QWidget* parent) : QWidget(parent), ui_(std::make_uni
     connect(ui_->cmdSaveFolder, &QPushButton::clicked, this, &ResultWindow::saveFolderClicked);
     connect(ui_->cmdDesktopFolder, &QPushButton::clicked, this,
             &ResultWindow::desktopFolderClicked);
+    connect(ui_->txtCondition, &QLineEdit::textEdited, this, &ResultWindow::conditionEdited);
+    connect(ui_->txtCondition, &QLineEdit::editingFinished, this, &ResultWindow::conditionDone);
     ui_->lblSaveFolder->installEventFilter(this);
 }
 
@@ -41,6 +43,16 @@ void ResultWindow::setResultTexts(const ResultTexts& texts)
     ui_->txtAverage->setText(texts.average);
     ui_->txtPower_Max->setText(texts.powerMax);
     ui_->txtJule->setText(texts.energy);
+}
+
+void ResultWindow::setCondition(const QString& condition)
+{
+    ui_->txtCondition->setText(condition);
+}
+
+QLineEdit& ResultWindow::conditionBox() const
+{
+    return *ui_->txtCondition;
 }
 
 void ResultWindow::present()

@@ -1,6 +1,7 @@
-// The result window frmResult: the four results of a run and the buttons to save them, to take
-// the graphs away as a picture, or to close; the folder the saves go to, and the buttons to
-// choose another one or to go back to the desktop.
+// The result window frmResult: the four results of a run, its condition (txtCondition, what
+// the class changed for this run: 「10Ω」, 「LED」), and the buttons to save them, to take the
+// graphs away as a picture, or to close; the folder the saves go to, and the buttons to choose
+// another one or to go back to the desktop.
 // It only shows; ResultHandler decides what the buttons do.
 #pragma once
 
@@ -9,6 +10,7 @@
 #include <QWidget>
 #include <memory>
 
+class QLineEdit;
 class QPushButton;
 
 namespace Ui {
@@ -28,6 +30,10 @@ public:
 
     ResultTexts resultTexts() const;
     void setResultTexts(const ResultTexts& texts);
+
+    // txtCondition. Set by the handler; what the user types comes out of conditionEdited.
+    void setCondition(const QString& condition);
+    QLineEdit& conditionBox() const;
 
     // Shows the window, centred on its screen the first time, with the focus on cmdCheck.
     void present();
@@ -51,6 +57,10 @@ signals:
     void copyPictureClicked();
     void saveFolderClicked();
     void desktopFolderClicked();
+    // The condition as typed so far, at every change the user makes.
+    void conditionEdited(const QString& condition);
+    // Typing the condition is over for now: Enter, or the focus went elsewhere.
+    void conditionDone();
 
 protected:
     void showEvent(QShowEvent* event) override;

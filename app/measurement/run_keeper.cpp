@@ -54,7 +54,7 @@ void RunKeeper::sampleAppended(int index)
 }
 
 void offerUnfinishedRun(Dialogs& dialogs, const QString& path, SaveFolder& folder,
-                        const QDateTime& now, const FileRemover& remove)
+                        const QDateTime& now, const FileRemover& remove, const KeepRun& keep)
 {
     const RecoveryCheck check = checkRecoveryFile(path, remove);
     switch (check.status) {
@@ -100,6 +100,8 @@ void offerUnfinishedRun(Dialogs& dialogs, const QString& path, SaveFolder& folde
             request.afterFailure = tr("保存しなければ、次に起動したときに、もう一度たずねます。");
             if (!saveOrChooseElsewhere(dialogs, folder, request))
                 return;
+            if (keep)
+                keep(run);
         }
     }
     retireRecoveryFile(path, remove);

@@ -9,6 +9,7 @@
 
 #include <QDateTime>
 #include <QObject>
+#include <functional>
 #include <memory>
 
 namespace pelmora {
@@ -42,12 +43,17 @@ private:
     std::unique_ptr<RecoveryFile> file_;
 };
 
+// Keeps a recovered run that the user saved, beside the runs that ended (the library of runs).
+using KeepRun = std::function<void(const RunRecord& run)>;
+
 // At start-up: a record found at path is offered for saving as a CSV file in the save folder
 // (Yes), or deleted (No). A damaged record is reported and was put aside; a record without a
 // tick goes without a question. A save that fails is reported, another place offered, and
-// when it is not saved after all the record is kept for the next start. A record dealt with
-// that cannot be deleted is marked finished, and never offered again.
+// when it is not saved after all the record is kept for the next start. A run saved is also
+// given to `keep`. A record dealt with that cannot be deleted is marked finished, and never
+// offered again.
 void offerUnfinishedRun(Dialogs& dialogs, const QString& path, SaveFolder& folder,
-                        const QDateTime& now, const FileRemover& remove = removeFile);
+                        const QDateTime& now, const FileRemover& remove = removeFile,
+                        const KeepRun& keep = {});
 
 } // namespace pelmora

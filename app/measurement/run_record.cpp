@@ -30,6 +30,11 @@ AxisMaxima maxima(double x, double y)
 
 } // namespace
 
+RunSample runSample(const RunInput& input)
+{
+    return {input, text(input.meter1), text(input.meter2), textSingle(input.power)};
+}
+
 RunRecord::RunRecord(QObject* parent)
     : QObject(parent),
       // The graphs' defaults: 30 s of meter readings up to 100, of power up to 600 W, and
@@ -112,7 +117,7 @@ void RunRecord::append(const RunInput& input)
 {
     if (isFull())
         return;
-    samples_.push_back({input, text(input.meter1), text(input.meter2), textSingle(input.power)});
+    samples_.push_back(runSample(input));
     // Only a strictly greater power replaces the largest.
     if (input.power > peakPower_)
         peakPower_ = input.power;

@@ -72,6 +72,10 @@ struct RunSample
     QString powerText; // general number text, single precision
 };
 
+// The sample of one tick's values, with its texts: every record and every stored run makes
+// them this one way.
+RunSample runSample(const RunInput& input);
+
 // What a meter's quantity is called where the run shows it: the tab and the graphs' captions
 // (name) and the column of the per-second window and the result file (axis label). "No Data"
 // until the meter has shown a function the program names.

@@ -1,7 +1,7 @@
 """Prints the performance table of scripts/bench from the benchmarks' JSON files and the
 process figures of soak-driver.
   bench_table.py OUTDIR     (OUTDIR holds decoder.json component.json live.json probe.json
-                             measurement.json export.json process-N.json machine.json)"""
+                             measurement.json export.json runs.json process-N.json machine.json)"""
 import glob
 import json
 import os
@@ -67,6 +67,7 @@ def main():
     mea = aggregates(load(outdir, "measurement.json"))
     exp = aggregates(load(outdir, "export.json"))
     probe = aggregates(load(outdir, "probe.json"))
+    runs = aggregates(load(outdir, "runs.json"))
     proc, sessions = process_figures(outdir)
     machine = load(outdir, "machine.json") or {}
 
@@ -150,6 +151,24 @@ def main():
     if b:
         row("PNG + PDF saved, 32767 s run",
             f"{in_unit(b, 'ms'):.0f} ms, PDF {b.get('pdf_bytes', 0) / 1e6:.1f} MB", "-", None)
+
+    b = runs.get("BM_KeepLongestRun")
+    if b:
+        ms = in_unit(b, "ms")
+        row("Library: keep a 32767-tick run", f"{ms:.1f} ms", "<= 100 ms", ms <= 100)
+    else:
+        row("Library: keep a 32767-tick run", "no result", "<= 100 ms", False)
+
+    b = runs.get("BM_LoadLongestRun")
+    if b:
+        row("Library: load a 32767-tick run", f"{in_unit(b, 'ms'):.1f} ms", "-", None)
+
+    b = runs.get("BM_OpenAndListLibrary")
+    if b:
+        ms = in_unit(b, "ms")
+        row("Library: open and list 1,000 runs", f"{ms:.1f} ms", "<= 200 ms", ms <= 200)
+    else:
+        row("Library: open and list 1,000 runs", "no result", "<= 200 ms", False)
 
     # Ten ports is the goal; forty shows that the answer does not grow with the count.
     for n in (10, 40):

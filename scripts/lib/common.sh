@@ -16,6 +16,8 @@ fi
 PELMORA_PROGRAM_PACKAGES=(
   build-essential cmake ninja-build pkg-config
   qt6-base-dev qt6-base-dev-tools qt6-serialport-dev libqt6serialport6
+  # The library of runs is an SQLite file read through Qt SQL's QSQLITE plugin.
+  libqt6sql6-sqlite
   # Keeping the machine awake during a run goes through the desktop's session bus.
   libqt6dbus6
   fonts-noto-cjk

@@ -14,6 +14,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QInputMethodEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -51,6 +52,15 @@ int countPixels(const QImage& image, QRgb colour)
         for (int x = 0; x < image.width(); ++x)
             n += image.pixel(x, y) == colour;
     return n;
+}
+
+// Text as the input method hands it over once a conversion is chosen: how Japanese (and Ω)
+// reach a text box.
+void commitText(QWidget& box, const QString& text)
+{
+    QInputMethodEvent event;
+    event.setCommitString(text);
+    QCoreApplication::sendEvent(&box, &event);
 }
 
 void discardClosedWindows()
@@ -651,6 +661,52 @@ TEST_F(TimedRunTest, ARunIsKeptOnDiskUntilItsResultsAreShown)
     EXPECT_FALSE(QFile::exists(kept));
 }
 
+TEST_F(TimedRunTest, EveryRunThatEndsIsKeptWithTheConditionTypedForIt)
+{
+    RunLibrary* library = internals(*controller).runLibrary();
+    ASSERT_NE(library, nullptr);
+    ASSERT_TRUE(library->isOpen());
+    EXPECT_EQ(library->path(), qEnvironmentVariable("XDG_STATE_HOME") + "/pelmora/runs.sqlite");
+    clickMeasure("2");
+    setMeters(12.5, 1.2);
+    setPower(15);
+    tickToTheEnd();
+    ASSERT_TRUE(ended());
+    std::vector<KeptRunSummary> runs = library->list();
+    ASSERT_EQ(runs.size(), 1u);
+    const RunId first = runs[0].id;
+    EXPECT_EQ(runs[0].tickCount, 2);
+    EXPECT_EQ(runs[0].energyText, resultTexts().energy);
+    EXPECT_TRUE(runs[0].condition.isEmpty());
+
+    // Typed into the result window, the condition goes with the run once Enter ends it.
+    QLineEdit& condition = form().conditionBox();
+    commitText(condition, QStringLiteral("10\u03a9"));
+    QTest::keyClick(&condition, Qt::Key_Return);
+    EXPECT_EQ(library->summary(first)->condition, QStringLiteral("10\u03a9"));
+    condition.selectAll();
+    QTest::keyClicks(&condition, QStringLiteral("LED"));
+    QTest::keyClick(&condition, Qt::Key_Return);
+    EXPECT_EQ(library->summary(first)->condition, QStringLiteral("LED"));
+
+    // Typing the next run cuts short still belongs to the run it was typed for; a run stopped
+    // by a new start is not kept, and the next run starts without a condition.
+    QTest::keyClicks(&condition, QStringLiteral("!"));
+    clickMeasure("5");
+    tick();
+    EXPECT_TRUE(form().conditionBox().text().isEmpty());
+    runOnce("1", 1);
+    ASSERT_TRUE(ended());
+    runs = library->list();
+    ASSERT_EQ(runs.size(), 2u);
+    EXPECT_EQ(runs[1].id, first);
+    EXPECT_EQ(runs[1].condition, QStringLiteral("LED!"));
+    EXPECT_TRUE(runs[0].condition.isEmpty());
+    EXPECT_EQ(runs[0].tickCount, 1);
+    for (const ShownBox& box : dialogs.shown())
+        EXPECT_EQ(box.kind, ShownBox::Kind::Input) << box.text.toStdString();
+}
+
 TEST(TimedRunRecovery, StartUpOffersARunLeftBehindOverTheMainWindow)
 {
     QTemporaryDir desktop;
@@ -681,6 +737,11 @@ TEST(TimedRunRecovery, StartUpOffersARunLeftBehindOverTheMainWindow)
     EXPECT_TRUE(windowShown);
     EXPECT_FALSE(QFile::exists(RecoveryFile::defaultPath()));
     EXPECT_EQ(QDir(desktop.path()).entryList(QDir::Files), QStringList({"Sample_20261214812.csv"}));
+    // The run saved is kept beside the runs that ended.
+    const std::vector<KeptRunSummary> kept = internals(*controller).runLibrary()->list();
+    ASSERT_EQ(kept.size(), 1u);
+    EXPECT_EQ(kept[0].tickCount, 1);
+    EXPECT_EQ(kept[0].peakPowerText, "15");
     controller.reset();
     discardClosedWindows();
 }

@@ -151,6 +151,8 @@ TEST_F(WindowsInUse, NoButtonIsADefaultThatEnterPressesFromElsewhere)
     press(Qt::Key_Enter, Qt::KeypadModifier);
     focus(control<QComboBox>("frmYmax", "cboYmax1"));
     press(Qt::Key_Return);
+    focus(control<QLineEdit>("frmResult", "txtCondition"));
+    press(Qt::Key_Return);
     // Nor do modified Enter presses click the focused button.
     focus(control<QPushButton>("frmMeasure", "cmdMeasure"));
     press(Qt::Key_Return, Qt::ControlModifier);

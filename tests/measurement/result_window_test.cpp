@@ -1,6 +1,7 @@
 #include "accessible_texts.h"
 #include "measurement/result_window.h"
 #include "measurement/result_handler.h"
+#include "measurement/result_csv.h"
 #include "measurement/result_picture.h"
 #include "measurement/run_record.h"
 #include "scripted_dialogs.h"
@@ -9,6 +10,7 @@
 #include <QClipboard>
 #include <QDir>
 #include <QFile>
+#include <QInputMethodEvent>
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
@@ -17,6 +19,7 @@
 #include <QScreen>
 #include <QStringDecoder>
 #include <QTemporaryDir>
+#include <QTest>
 #include <gtest/gtest.h>
 #include <stdexcept>
 #include <vector>
@@ -29,6 +32,15 @@ using test::ScriptedDialogs;
 void discardClosedWindows()
 {
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+// Text as the input method hands it over once a conversion is chosen: how Japanese (and Ω)
+// reach a text box.
+void commitText(QWidget& box, const QString& text)
+{
+    QInputMethodEvent event;
+    event.setCommitString(text);
+    QCoreApplication::sendEvent(&box, &event);
 }
 
 ResultWindow& alive(const QPointer<ResultWindow>& form)
@@ -46,6 +58,7 @@ protected:
     QString desktop;
     RunRecord record;
     std::vector<int> selectedRows;
+    QStringList kept; // the conditions handed over to be kept
     ScriptedDialogs dialogs;
     QPointer<ResultWindow> form;
 
@@ -65,7 +78,8 @@ protected:
         new ResultHandler(alive(form), record, dialogs,
                           {[this] { return desktop; },
                            [] { return QDateTime(QDate(2006, 9, 21), QTime(14, 5, 9)); },
-                           [this](int row) { selectedRows.push_back(row); }});
+                           [this](int row) { selectedRows.push_back(row); },
+                           [this](const QString& condition) { kept.push_back(condition); }});
     }
     void TearDown() override { delete form; }
 
@@ -128,6 +142,55 @@ TEST_F(ResultWindowTest, ShowsTheFourResultsWithTheirCaptionsAndColours)
             EXPECT_TRUE(pelmora::test::saysInJapaneseWhatItIs(*w)) << w->objectName().toStdString();
         }
     }
+}
+
+TEST_F(ResultWindowTest, TheConditionIsKeptWhenTypingIsOverAndLeavesTheFileAsItWas)
+{
+    alive(form).present();
+    auto* caption = control<QLabel>("lblCondition");
+    auto* box = control<QLineEdit>("txtCondition");
+    ASSERT_TRUE(caption && box);
+    EXPECT_EQ(caption->text(), "条件");
+    EXPECT_EQ(caption->buddy(), box);
+    EXPECT_FALSE(box->isReadOnly());
+    EXPECT_TRUE(box->text().isEmpty());
+    EXPECT_EQ(box->accessibleName(), "測定の条件");
+
+    // Kept when Enter ends the typing (or the focus leaves the box); not at every key.
+    commitText(*box, QStringLiteral("10\u03a9"));
+    EXPECT_TRUE(kept.isEmpty());
+    QTest::keyClick(box, Qt::Key_Return);
+    EXPECT_EQ(kept, QStringList({"10\u03a9"}));
+    QTest::keyClick(box, Qt::Key_Return);
+    EXPECT_EQ(kept.size(), 1) << "nothing new to keep";
+    QTest::keyClicks(box, QStringLiteral(" LED"));
+    QTest::keyClick(box, Qt::Key_Enter, Qt::KeypadModifier);
+    EXPECT_EQ(kept.last(), "10\u03a9 LED");
+
+    // The result file is the same as without a condition.
+    QTemporaryDir elsewhere;
+    const QDateTime now(QDate(2006, 9, 21), QTime(14, 5, 9));
+    ASSERT_TRUE(saveResultCsv(elsewhere.path(), now, record).error.isEmpty());
+    alive(form).saveButton().click();
+    discardClosedWindows();
+    QFile withCondition(QDir(desktop).filePath("Sample_20069211459.csv"));
+    QFile without(QDir(elsewhere.path()).filePath("Sample_20069211459.csv"));
+    ASSERT_TRUE(withCondition.open(QIODevice::ReadOnly) && without.open(QIODevice::ReadOnly));
+    EXPECT_EQ(withCondition.readAll(), without.readAll());
+
+    // A new run starts without one; what was typed for the last goes first. So does what was
+    // typed when the window goes.
+    form = new ResultWindow;
+    new ResultHandler(alive(form), record, dialogs,
+                      {{}, {}, {}, [this](const QString& condition) { kept.push_back(condition); }});
+    kept.clear();
+    commitText(*control<QLineEdit>("txtCondition"), QStringLiteral("速く回す"));
+    record.clear();
+    EXPECT_EQ(kept, QStringList({"速く回す"}));
+    EXPECT_TRUE(control<QLineEdit>("txtCondition")->text().isEmpty());
+    QTest::keyClicks(control<QLineEdit>("txtCondition"), QStringLiteral("5V"));
+    delete form;
+    EXPECT_EQ(kept, QStringList({"速く回す", "5V"}));
 }
 
 TEST_F(ResultWindowTest, OpensCentredWithAFixedBorderAndTheFocusOnClose)
@@ -301,7 +364,7 @@ TEST_F(ResultWindowTest, TheSaveFolderCanBeChosenBeforehandAndSetBackToTheDeskto
     // Remembered: a window of a later run saves there too.
     {
         ResultWindow later;
-        new ResultHandler(later, record, dialogs, {[this] { return desktop; }, {}, {}});
+        new ResultHandler(later, record, dialogs, {[this] { return desktop; }, {}, {}, {}});
         EXPECT_EQ(later.saveFolderText(), "保存先: " + QDir::toNativeSeparators(share));
     }
 

@@ -8,6 +8,7 @@
 #include <QStringDecoder>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <vector>
 
 namespace pelmora {
 namespace {
@@ -95,9 +96,12 @@ TEST_F(Keeper, RecordLeftBehindIsSavedOnYesAsTheUsualFile)
         RunKeeper keeper(record, path);
         threeTicks();
     }
-    offerUnfinishedRun(dialogs, path, saveFolder, kNow);
+    std::vector<QString> kept; // the energy of each run kept in the library
+    offerUnfinishedRun(dialogs, path, saveFolder, kNow, removeFile,
+                       [&kept](const RunRecord& run) { kept.push_back(run.results().energy); });
 
     ASSERT_EQ(dialogs.shown().size(), 1u);
+    EXPECT_EQ(kept, std::vector<QString>{"30.12"}) << "the run saved is kept in the library too";
     const test::ShownBox& box = dialogs.shown()[0];
     EXPECT_EQ(box.text, kQuestion);
     EXPECT_EQ(box.buttons, MessageButtons::YesNo);
@@ -121,19 +125,22 @@ TEST_F(Keeper, NoDeletesTheRecordAndAFailedSaveKeepsIt)
         threeTicks();
     }
     QDir(desktop).removeRecursively();
+    int kept = 0;
+    const KeepRun keep = [&kept](const RunRecord&) { ++kept; };
     dialogs.answerMessages({MessageResult::Yes, MessageResult::Ok});
-    offerUnfinishedRun(dialogs, path, saveFolder, kNow);
+    offerUnfinishedRun(dialogs, path, saveFolder, kNow, removeFile, keep);
     ASSERT_EQ(dialogs.shown().size(), 2u);
     EXPECT_EQ(dialogs.shown()[1].icon, MessageIcon::Error);
     EXPECT_TRUE(QFile::exists(path)) << "offered again at the next start";
 
     dialogs.clear();
     dialogs.answerMessages({MessageResult::No});
-    offerUnfinishedRun(dialogs, path, saveFolder, kNow);
+    offerUnfinishedRun(dialogs, path, saveFolder, kNow, removeFile, keep);
     ASSERT_EQ(dialogs.shown().size(), 1u);
     EXPECT_EQ(dialogs.shown()[0].text, kQuestion);
     EXPECT_FALSE(QFile::exists(path));
     EXPECT_FALSE(QDir(desktop).exists()) << "nothing was saved";
+    EXPECT_EQ(kept, 0) << "a run not saved, nor let go for good, is not kept either";
 
     dialogs.clear();
     offerUnfinishedRun(dialogs, path, saveFolder, kNow);

@@ -72,6 +72,7 @@ check "installed component needs no DLL beside it" \
   cmake -DLIBRARY="$install_dir/quorvel.dll" -DOBJDUMP=x86_64-w64-mingw32-objdump \
   -P "$(dirname "$0")/check_pe_component.cmake"
 check "Qt platform plugin installed" test -f "$install_dir/platforms/qwindows.dll"
+check "SQLite driver of the library of runs installed" test -f "$install_dir/sqldrivers/qsqlite.dll"
 check "guides installed" test -f "$install_dir/docs/guide.ja.html"
 check "uninstaller installed" test -f "$install_dir/uninstall.exe"
 check "Start-menu entry" test -f "$start_menu"
