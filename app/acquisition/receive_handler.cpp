@@ -24,12 +24,17 @@ void ReceiveHandler::onComm()
 
     const QByteArray bytes = port_.input();
 
-    // Resynchronising: whatever arrived is dropped unexamined, and alignment restarts with
-    // the next 14 bytes to arrive.
+    // Resynchronising: the bytes are taken one at a time, in the order they came, and dropped
+    // up to and including one that ends a frame (0xE? in its high nibble); the next 14 bytes
+    // are the next frame. Counting 14 bytes from wherever an event happened to come instead
+    // would, with a handler a steady few bytes behind the line, drop the same bytes of every
+    // frame and miss every frame start for as long as the meter sends.
     if (state_ == State::Resynchronising) {
-        port_.setInBufferCount(0);
-        port_.setRThreshold(kAligned);
-        state_ = State::Aligned;
+        if (!bytes.isEmpty() && isFrameEnd(static_cast<unsigned char>(bytes.back()))) {
+            port_.setInputLen(kFrameLength);
+            port_.setRThreshold(kAligned);
+            state_ = State::Aligned;
+        }
         return;
     }
 
@@ -39,6 +44,7 @@ void ReceiveHandler::onComm()
         return;
     if (!isFrameStart(static_cast<unsigned char>(bytes.front()))) {
         port_.setInBufferCount(0);
+        port_.setInputLen(1);
         port_.setRThreshold(kResynchronising);
         state_ = State::Resynchronising;
         return;

@@ -21,8 +21,8 @@ public:
     static constexpr int kAligned = 14; // RThreshold while aligned
     static constexpr int kResynchronising = 1;
 
-    // Aligned: each event brings a frame's worth. Resynchronising: the next event's bytes are
-    // dropped unexamined and alignment restarts after them. The port's RThreshold follows the
+    // Aligned: each event brings a frame's worth. Resynchronising: bytes are taken one at a
+    // time and dropped until one ends a frame; alignment restarts after it. The port's RThreshold follows the
     // state (kAligned or kResynchronising); the port starts aligned with the line settings.
     enum class State { Aligned, Resynchronising };
 
@@ -38,6 +38,8 @@ public:
 
     // The first byte of a frame carries 1 in its high nibble.
     static bool isFrameStart(unsigned char firstByte) { return firstByte >= 16 && firstByte <= 31; }
+    // The last byte of a frame carries 14 (0xE) in its high nibble.
+    static bool isFrameEnd(unsigned char lastByte) { return (lastByte >> 4) == 0xE; }
 
 private:
     void drop(const QString& why);

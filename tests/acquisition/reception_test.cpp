@@ -1,6 +1,7 @@
 // Frame reception: alignment, resynchronisation, decoding and what a reading shows.
 #include "reception_fixture.h"
 
+#include <algorithm>
 #include <gtest/gtest.h>
 
 namespace pelmora {
@@ -95,15 +96,43 @@ TEST_F(Reception, ResynchronisesAfterBadFirstBytes)
         port.feed(first + good.left(13));
         EXPECT_EQ(port.rThreshold(), ReceiveHandler::kResynchronising);
         EXPECT_EQ(port.waiting(), 0);
-        // The next byte is dropped unexamined, even a valid frame start, and the port is
-        // aligned again.
-        port.feed(good.left(1));
+        // Bytes are dropped one by one, even a valid frame start, up to one that ends a
+        // frame; the port is then aligned again.
+        port.feed(good.left(13));
+        EXPECT_EQ(port.rThreshold(), ReceiveHandler::kResynchronising);
+        port.feed(good.right(1));
         EXPECT_EQ(port.rThreshold(), ReceiveHandler::kAligned);
         EXPECT_EQ(decoder.calls, before);
         // Only the next 14 bytes form a frame.
         port.feed(good);
         EXPECT_EQ(decoder.calls, before + 1);
         EXPECT_EQ(slot.readingText, "DCV, 1.234E+0\r\n");
+    }
+}
+
+// A handler behind the line sees the bytes of a frame a few at a time, back to back. Whatever
+// the pieces and their phase, the port finds the frames again; counting 14 bytes from any event
+// instead would, with two bytes to every event and an odd phase, miss every frame start for
+// ever.
+TEST_F(Reception, ResynchronisationFindsTheFramesWhateverPiecesTheBytesComeIn)
+{
+    const QByteArray good = frameBytes(" 1.234", {Annunciator::Volt});
+    for (const int piece : {1, 2, 3, 5, 14, 20}) {
+        for (const int offset : {1, 2, 3, 7}) {
+            SCOPED_TRACE(testing::Message() << "pieces of " << piece << ", offset " << offset);
+            const int before = decoder.calls;
+            port.feed(good.mid(offset) + good.left(offset)); // one frame, its bytes rotated
+            ASSERT_EQ(port.rThreshold(), ReceiveHandler::kResynchronising);
+            QByteArray stream;
+            for (int frame = 0; frame < 4; ++frame)
+                stream += good;
+            stream = stream.mid(offset);
+            for (qsizetype at = 0; at < stream.size(); at += piece)
+                port.feed(stream.mid(at, piece));
+            EXPECT_GE(decoder.calls, before + 2);
+            EXPECT_EQ(port.rThreshold(), ReceiveHandler::kAligned);
+            port.setInBufferCount(0);
+        }
     }
 }
 
