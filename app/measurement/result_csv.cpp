@@ -1,5 +1,7 @@
 #include "measurement/result_csv.h"
 
+#include <QCoreApplication>
+
 namespace pelmora {
 
 QString resultFileStem(const QDateTime& moment)
@@ -41,6 +43,18 @@ QStringList resultCsvLines(QDate savedOn, const RunRecord& record)
 CsvFileResult saveResultCsv(const QString& folder, const QDateTime& now, const RunRecord& record)
 {
     return writeNewCsvFile(folder, resultFileStem(now), resultCsvLines(now.date(), record));
+}
+
+SaveRequest resultCsvSaveRequest(const RunRecord& record, const QDateTime& now)
+{
+    SaveRequest request;
+    request.save = [&record, now](const QString& folder) {
+        const CsvFileResult saved = saveResultCsv(folder, now, record);
+        return SaveOutcome{saved.error, !saved.textFailed};
+    };
+    request.proposedName = resultFileStem(now) + QStringLiteral(".csv");
+    request.filter = QCoreApplication::translate("ResultCsv", "CSVファイル (*.csv)");
+    return request;
 }
 
 } // namespace pelmora

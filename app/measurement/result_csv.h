@@ -3,6 +3,7 @@
 #pragma once
 
 #include "measurement/run_record.h"
+#include "measurement/save_folder.h"
 #include "text/csv_file.h"
 
 #include <QDate>
@@ -23,5 +24,10 @@ QStringList resultCsvLines(QDate savedOn, const RunRecord& record);
 // Writes the lines into folder as Sample_<stamp>.csv (Sample_<stamp>_2.csv, ... when the name
 // is taken).
 CsvFileResult saveResultCsv(const QString& folder, const QDateTime& now, const RunRecord& record);
+
+// The save of the result file as saveOrChooseElsewhere takes it: the save, the proposed name
+// and the save dialog's filter. The caller adds the failure box's texts. `record` must outlive
+// the request.
+SaveRequest resultCsvSaveRequest(const RunRecord& record, const QDateTime& now);
 
 } // namespace pelmora

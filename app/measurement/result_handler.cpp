@@ -5,7 +5,6 @@
 #include "measurement/result_picture.h"
 #include "measurement/run_record.h"
 #include "platform/dialogs.h"
-#include "text/csv_file.h"
 
 #include <QClipboard>
 #include <QDir>
@@ -96,13 +95,7 @@ bool ResultHandler::save()
         selectRow_(record_.tickCount() - 1);
     // One moment for every attempt: another folder gets the same name.
     const QDateTime now = clock_();
-    SaveRequest request;
-    request.save = [&](const QString& folder) {
-        const CsvFileResult saved = saveResultCsv(folder, now, record_);
-        return SaveOutcome{saved.error, !saved.textFailed};
-    };
-    request.proposedName = resultFileStem(now) + QStringLiteral(".csv");
-    request.filter = tr("CSVファイル (*.csv)");
+    SaveRequest request = resultCsvSaveRequest(record_, now);
     request.failed = tr("測定結果をCSVファイルに保存できませんでした。");
     request.title = tr("保存できません");
     // The results stay on the screen while nothing was written, so that the user can mend the

@@ -88,13 +88,7 @@ void offerUnfinishedRun(Dialogs& dialogs, const QString& path, SaveFolder& folde
                                MessageButtons::YesNo, MessageResult::Yes);
         if (answer == MessageResult::Yes) {
             const RunRecord& run = *check.run;
-            SaveRequest request;
-            request.save = [&](const QString& where) {
-                const CsvFileResult saved = saveResultCsv(where, now, run);
-                return SaveOutcome{saved.error, !saved.textFailed};
-            };
-            request.proposedName = resultFileStem(now) + QStringLiteral(".csv");
-            request.filter = tr("CSVファイル (*.csv)");
+            SaveRequest request = resultCsvSaveRequest(run, now);
             request.failed = tr("前回の測定のデータを保存できませんでした。");
             request.title = tr("保存できません");
             request.afterFailure = tr("保存しなければ、次に起動したときに、もう一度たずねます。");
