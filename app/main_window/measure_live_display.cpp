@@ -64,7 +64,7 @@ void MeasureLiveDisplay::showSilence(Meter meter, int secondsAgo)
     if (!c.silent) {
         c.silent = true;
         // The last reading no longer stands for what the meter measures; its captions stay.
-        c.readout.value.setText(tr("---"));
+        c.readout.value.setText(silentValueText());
         // Only the text colour is set; everything else stays inherited from the window.
         QPalette greyed;
         greyed.setColor(QPalette::Text,

@@ -35,6 +35,9 @@ public:
     void showPower(const QString& text) override;
     void showEnergy(const QString& text) override;
 
+    // What a silent or lost meter's value box shows instead of a reading.
+    static QString silentValueText() { return tr("---"); }
+
 private:
     // Where one meter's reading goes. The small windows are reached anew at every write,
     // since a write may be what creates them.

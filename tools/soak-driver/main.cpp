@@ -7,6 +7,7 @@
 //   soak-driver --seconds N [--run-seconds T] [--expect1 V,...] [--expect2 V,...]
 #include "driver_dialogs.h"
 #include "main_window/measure_controller.h"
+#include "main_window/measure_live_display.h"
 #include "serial/comm_control_factory.h"
 #include "text/number_text.h"
 
@@ -84,7 +85,8 @@ struct BoxRecord
 
     void shown(const QString& text)
     {
-        if (text.isEmpty())
+        // A silent meter's mark is no reading: the pause it stands for is timed by the next one.
+        if (text.isEmpty() || text == pelmora::MeasureLiveDisplay::silentValueText())
             return;
         ++changes;
         const qint64 wallMs = QDateTime::currentMSecsSinceEpoch();
