@@ -1,6 +1,7 @@
 #include "main_window/measure_controller.h"
 
 #include "acquisition/line_settings.h"
+#include "compare/compare_handler.h"
 #include "main_window/title_window.h"
 #include "measurement/picture_box.h"
 #include "platform/enter_presses_button.h"
@@ -46,7 +47,11 @@ MeasureController::Options underWaitCursor(MeasureController::Options options)
 MeasureController::MeasureController(const CommFactory& makeComm, Dialogs& dialogs, Options options)
     : dialogs_(dialogs),
       options_(underWaitCursor(std::move(options))), ports_{makeComm(this), makeComm(this)},
-      portSetup_(port(Meter::One), port(Meter::Two), dialogs, options_.meterFinder.get())
+      portSetup_(port(Meter::One), port(Meter::Two), dialogs, options_.meterFinder.get()),
+      compare_([this] {
+          return std::unique_ptr<CompareWindow>(
+              CompareHandler::createWindow(*runs_, dialogs_, &window_));
+      })
 {
     if (!options_.holdTitle)
         options_.holdTitle = [] { holdWithoutEvents(kTitleHold); };
@@ -120,6 +125,8 @@ MeasureController::MeasureController(const CommFactory& makeComm, Dialogs& dialo
     connect(&window_, &MeasureWindow::portSetClicked, this, [this] { portSetup_.run(); });
     portSetup_.watchConnections(this);
     connect(&window_, &MeasureWindow::endClicked, this, &MeasureController::endClicked);
+    connect(&window_, &MeasureWindow::compareClicked, this, &MeasureController::openComparison);
+    timedRun_->setOpenComparison([this] { openComparison(); });
     connect(&window_, &MeasureWindow::closing, this, &MeasureController::windowClosing);
 
     auxiliary_ = std::make_unique<AuxiliaryWindows>(window_, record_);
@@ -176,6 +183,22 @@ void MeasureController::endClicked()
                             MessageButtons::YesNo, MessageResult::Yes);
     if (answer == MessageResult::Yes)
         endAtOnce();
+}
+
+void MeasureController::openComparison()
+{
+    // The library opens with the main window; nothing is kept before.
+    if (!runs_)
+        return;
+    const bool existed = compare_.exists();
+    CompareWindow& window = compare_.use();
+    if (existed) {
+        window.show();
+        window.raise();
+        window.activateWindow();
+    } else {
+        window.present();
+    }
 }
 
 void MeasureController::windowClosing()

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "acquisition/port_setup_flow.h"
+#include "compare/compare_window.h"
 #include "main_window/auxiliary_windows.h"
 #include "main_window/live_reception.h"
 #include "main_window/measure_window.h"
@@ -16,6 +17,7 @@
 #include "platform/dialogs.h"
 #include "platform/interval_timer.h"
 #include "platform/keep_awake.h"
+#include "platform/secondary_window.h"
 #include "serial/comm_control.h"
 
 #include <QObject>
@@ -68,6 +70,8 @@ private:
     friend class MeasureControllerInternals;
 
     void endClicked();
+    // 「くらべる」, on the main window or the result window.
+    void openComparison();
     void windowClosing();
     void endAtOnce();
     CommControl& port(Meter meter) { return *ports_[indexOf(meter)]; }
@@ -92,6 +96,7 @@ private:
     // After the controls they use.
     std::unique_ptr<AuxiliaryWindows> auxiliary_;
     std::unique_ptr<LiveReception> live_;
+    SecondaryWindow<CompareWindow> compare_;
 };
 
 // The controller's parts, for tests and drivers that press, drive and watch them as the
@@ -116,6 +121,8 @@ public:
     SecondaryWindow<PerSecondWindow>& perSecondWindow() { return c_.auxiliary_->perSecondWindow(); }
     SecondaryWindow<AxisDialog>& axisDialog() { return c_.auxiliary_->axisDialog(); }
     LiveReception& live() { return *c_.live_; }
+    SecondaryWindow<CompareWindow>& compareWindow() { return c_.compare_; }
+    void openComparison() { c_.openComparison(); }
 
     // The buttons that start the program's work, as the operator presses them.
     void pressPortSet() { c_.window_.pressPortSet(); }

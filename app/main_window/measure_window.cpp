@@ -20,6 +20,7 @@ MeasureWindow::MeasureWindow(QWidget* parent)
     connect(ui_->cmdMeasure, &QPushButton::clicked, this, &MeasureWindow::measureClicked);
     connect(ui_->cmdPower_Second, &QPushButton::clicked, this, &MeasureWindow::perSecondClicked);
     connect(ui_->cmdYchange, &QPushButton::clicked, this, &MeasureWindow::axisMaxClicked);
+    connect(ui_->cmdCompare, &QPushButton::clicked, this, &MeasureWindow::compareClicked);
     connect(ui_->cmdEnd, &QPushButton::clicked, this, &MeasureWindow::endClicked);
 }
 

@@ -84,6 +84,7 @@ signals:
     void measureClicked();   // cmdMeasure
     void perSecondClicked(); // cmdPower_Second
     void axisMaxClicked();   // cmdYchange
+    void compareClicked();   // cmdCompare
     void endClicked();       // cmdEnd
     // The window is being closed by anything but the program itself (close box, system
     // menu, window system). The close always goes ahead.

@@ -64,6 +64,11 @@ public:
     {
         resultOptions_.selectRow = std::move(select);
     }
+    // What the result windows' 「くらべる」 opens (none: the button is not shown).
+    void setOpenComparison(std::function<void()> open)
+    {
+        resultOptions_.openComparison = std::move(open);
+    }
 
     // Where the run in progress is kept on disk, tick by tick (by default the program's own
     // folder); a run that ends normally removes it once its results are shown.

@@ -19,7 +19,8 @@ ResultHandler::ResultHandler(ResultWindow& form, const RunRecord& record, Dialog
     : QObject(&form), form_(&form), record_(record), dialogs_(dialogs),
       folder_(std::move(options.folder)),
       clock_(options.clock ? std::move(options.clock) : Clock(&QDateTime::currentDateTime)),
-      selectRow_(std::move(options.selectRow)), keepCondition_(std::move(options.keepCondition))
+      selectRow_(std::move(options.selectRow)), keepCondition_(std::move(options.keepCondition)),
+      openComparison_(std::move(options.openComparison))
 {
     connect(&form, &ResultWindow::closeClicked, this, &ResultHandler::close);
     connect(&form, &ResultWindow::saveClicked, this, &ResultHandler::save);
@@ -30,6 +31,13 @@ ResultHandler::ResultHandler(ResultWindow& form, const RunRecord& record, Dialog
     connect(&form, &ResultWindow::conditionEdited, this,
             [this](const QString& condition) { typedCondition_ = condition; });
     connect(&form, &ResultWindow::conditionDone, this, &ResultHandler::keepCondition);
+    // The condition just typed is part of what is compared.
+    connect(&form, &ResultWindow::compareClicked, this, [this] {
+        keepCondition();
+        if (openComparison_)
+            openComparison_();
+    });
+    form.compareButton().setVisible(static_cast<bool>(openComparison_));
     connect(&record, &RunRecord::cleared, this, &ResultHandler::runCleared);
     connect(&record, &RunRecord::finished, this, &ResultHandler::showResults);
     showResults();

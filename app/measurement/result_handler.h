@@ -44,6 +44,8 @@ public:
         Clock clock;
         SelectRow selectRow;
         KeepCondition keepCondition;
+        // cmdCompare: opens the comparison of kept runs (none: the button is hidden).
+        std::function<void()> openComparison;
     };
 
     // Becomes a child of the form and lives as long as it; shows the record's results when
@@ -81,6 +83,7 @@ private:
     Clock clock_;
     SelectRow selectRow_;
     KeepCondition keepCondition_;
+    std::function<void()> openComparison_;
     std::optional<QString> typedCondition_; // typed, not yet kept
 };
 

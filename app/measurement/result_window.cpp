@@ -21,6 +21,7 @@ ResultWindow::ResultWindow(QWidget* parent) : QWidget(parent), ui_(std::make_uni
     connect(ui_->cmdCheck, &QPushButton::clicked, this, &ResultWindow::closeClicked);
     connect(ui_->cmdSavePicture, &QPushButton::clicked, this, &ResultWindow::savePictureClicked);
     connect(ui_->cmdCopyPicture, &QPushButton::clicked, this, &ResultWindow::copyPictureClicked);
+    connect(ui_->cmdCompare, &QPushButton::clicked, this, &ResultWindow::compareClicked);
     connect(ui_->cmdSaveFolder, &QPushButton::clicked, this, &ResultWindow::saveFolderClicked);
     connect(ui_->cmdDesktopFolder, &QPushButton::clicked, this,
             &ResultWindow::desktopFolderClicked);
@@ -115,6 +116,11 @@ QPushButton& ResultWindow::savePictureButton() const
 QPushButton& ResultWindow::copyPictureButton() const
 {
     return *ui_->cmdCopyPicture;
+}
+
+QPushButton& ResultWindow::compareButton() const
+{
+    return *ui_->cmdCompare;
 }
 
 void ResultWindow::showEvent(QShowEvent* event)

@@ -47,6 +47,7 @@ public:
     QPushButton& closeButton() const;       // cmdCheck
     QPushButton& savePictureButton() const; // cmdSavePicture
     QPushButton& copyPictureButton() const; // cmdCopyPicture
+    QPushButton& compareButton() const;     // cmdCompare
     QPushButton& saveFolderButton() const;  // cmdSaveFolder
     QPushButton& desktopFolderButton() const; // cmdDesktopFolder
 
@@ -55,6 +56,7 @@ signals:
     void closeClicked();
     void savePictureClicked();
     void copyPictureClicked();
+    void compareClicked();
     void saveFolderClicked();
     void desktopFolderClicked();
     // The condition as typed so far, at every change the user makes.

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 namespace pelmora {
 
@@ -30,6 +31,11 @@ public:
     // or "" when cancelled. `filter` as Qt's file dialogs take it ("CSV (*.csv)").
     virtual QString saveFileName(const QString& title, const QString& proposedPath,
                                  const QString& filter) = 0;
+
+    // Modal open dialog for one or more existing files, opened on the folder `start`; the files
+    // chosen, or none when cancelled.
+    virtual QStringList openFileNames(const QString& title, const QString& start,
+                                      const QString& filter) = 0;
 
     // Modal folder chooser opened on `start`; the folder chosen, or "" when cancelled.
     virtual QString folderName(const QString& title, const QString& start) = 0;

@@ -99,6 +99,12 @@ QString QtDialogs::saveFileName(const QString& title, const QString& proposedPat
                                         QFileDialog::DontConfirmOverwrite);
 }
 
+QStringList QtDialogs::openFileNames(const QString& title, const QString& start,
+                                     const QString& filter)
+{
+    return QFileDialog::getOpenFileNames(parent_, title, start, filter);
+}
+
 QString QtDialogs::folderName(const QString& title, const QString& start)
 {
     return QFileDialog::getExistingDirectory(parent_, title, start);

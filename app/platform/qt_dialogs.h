@@ -25,6 +25,8 @@ public:
                              MessageButtons buttons, MessageResult defaultButton) override;
     QString saveFileName(const QString& title, const QString& proposedPath,
                          const QString& filter) override;
+    QStringList openFileNames(const QString& title, const QString& start,
+                              const QString& filter) override;
     QString folderName(const QString& title, const QString& start) override;
 
 private:

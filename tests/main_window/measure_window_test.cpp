@@ -47,6 +47,7 @@ const Control controls[] = {
     {"cmdPortSet", Kind::Button, "ポート設定"},
     {"cmdMeasure", Kind::Button, "測　定"},
     {"cmdEnd", Kind::Button, "終　了"},
+    {"cmdCompare", Kind::Button, "くらべる"},
     {"cmdPower_Second", Kind::Button, "1秒毎の数値"},
     {"cmdYchange", Kind::Button, "最大値の設定"},
     {"txtZero1", Kind::Box, ""},
@@ -252,6 +253,7 @@ TEST_F(MeasureWindowTest, EachButtonSaysItWasPressed)
         {"cmdPower_Second", &MeasureWindow::perSecondClicked},
         {"cmdYchange", &MeasureWindow::axisMaxClicked},
         {"cmdEnd", &MeasureWindow::endClicked},
+        {"cmdCompare", &MeasureWindow::compareClicked},
     };
     std::vector<std::unique_ptr<QSignalSpy>> spies;
     for (const auto& b : buttons)

@@ -1,4 +1,5 @@
 #include "main_window/measure_controller.h"
+#include "compare/compare_handler.h"
 #include "measure_window_access.h"
 #include "measurement/graph.h"
 #include "measurement/picture_box.h"
@@ -744,6 +745,31 @@ TEST(TimedRunRecovery, StartUpOffersARunLeftBehindOverTheMainWindow)
     EXPECT_EQ(kept[0].peakPowerText, "15");
     controller.reset();
     discardClosedWindows();
+}
+
+TEST_F(TimedRunTest, CompareOpensOneComparisonWindowWithTheRunJustKept)
+{
+    clickMeasure("2");
+    setMeters(12.5, 1.2);
+    setPower(15);
+    tickToTheEnd();
+    ASSERT_TRUE(ended());
+    commitText(form().conditionBox(), QStringLiteral("LED"));
+    form().compareButton().click();
+    SecondaryWindow<CompareWindow>& compare = internals(*controller).compareWindow();
+    ASSERT_TRUE(compare.exists());
+    EXPECT_TRUE(compare.existing()->isVisible());
+    const CompareHandler* handler = compare.existing()->findChild<CompareHandler*>();
+    ASSERT_NE(handler, nullptr);
+    EXPECT_EQ(handler->comparison()->legend, QStringList({"LED"})) << "today's run, as typed";
+
+    // The main window's button brings the same window back.
+    CompareWindow* first = compare.existing();
+    internals(*controller).window().findChild<QPushButton*>(QStringLiteral("cmdCompare"))->click();
+    EXPECT_EQ(compare.existing(), first);
+    first->close();
+    discardClosedWindows();
+    EXPECT_FALSE(compare.exists());
 }
 
 // Stands in for the platform's keep-awake: what the run asked of it, in order.

@@ -193,6 +193,26 @@ TEST_F(ResultWindowTest, TheConditionIsKeptWhenTypingIsOverAndLeavesTheFileAsItW
     EXPECT_EQ(kept, QStringList({"速く回す", "5V"}));
 }
 
+TEST_F(ResultWindowTest, CompareKeepsTheConditionTypedAndOpensTheComparison)
+{
+    EXPECT_TRUE(control<QPushButton>("cmdCompare")->isHidden()) << "nothing to open";
+
+    delete form;
+    QStringList events;
+    form = new ResultWindow;
+    new ResultHandler(alive(form), record, dialogs,
+                      {{}, {}, {}, [&](const QString& condition) { events << "kept " + condition; },
+                       [&] { events << "opened"; }});
+    alive(form).present();
+    auto* compare = control<QPushButton>("cmdCompare");
+    ASSERT_FALSE(compare->isHidden());
+    EXPECT_EQ(compare->text(), "くらべる");
+    commitText(*control<QLineEdit>("txtCondition"), QStringLiteral("LED"));
+    compare->click();
+    EXPECT_EQ(events, QStringList({"kept LED", "opened"}));
+    EXPECT_TRUE(alive(form).isVisible()) << "the results stay";
+}
+
 TEST_F(ResultWindowTest, OpensCentredWithAFixedBorderAndTheFocusOnClose)
 {
     alive(form).present();

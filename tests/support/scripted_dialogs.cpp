@@ -31,6 +31,18 @@ QString ScriptedDialogs::saveFileName(const QString& title, const QString& propo
     return answer.value_or(QString());
 }
 
+QStringList ScriptedDialogs::openFileNames(const QString& title, const QString& start,
+                                           const QString& filter)
+{
+    show({ShownBox::Kind::OpenFiles, filter, title, MessageIcon::None, MessageButtons::Ok,
+          MessageResult::Ok, start});
+    if (files_.empty())
+        return {};
+    const QStringList answer = files_.front();
+    files_.pop_front();
+    return answer;
+}
+
 QString ScriptedDialogs::folderName(const QString& title, const QString& start)
 {
     show({ShownBox::Kind::Folder, {}, title, MessageIcon::None, MessageButtons::Ok,

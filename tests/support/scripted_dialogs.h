@@ -15,9 +15,9 @@ namespace pelmora::test {
 
 struct ShownBox
 {
-    // SaveFile: a save dialog (defaultText: the proposed path); Folder: a folder chooser
-    // (defaultText: where it opened).
-    enum class Kind { Input, Message, SaveFile, Folder } kind;
+    // SaveFile: a save dialog (defaultText: the proposed path); Folder: a folder chooser,
+    // OpenFiles: an open dialog (defaultText: where it opened).
+    enum class Kind { Input, Message, SaveFile, Folder, OpenFiles } kind;
     QString text; // prompt or message text; the filter of a save dialog
     QString title;
     MessageIcon icon = MessageIcon::None;
@@ -36,6 +36,8 @@ public:
     // Answers for save dialogs and folder choosers, in order; std::nullopt (or none left)
     // stands for Cancel.
     void answerPaths(std::initializer_list<std::optional<QString>> answers);
+    // Answers for open dialogs, in order; an empty list (or none left) stands for Cancel.
+    void answerFiles(std::initializer_list<QStringList> answers) { files_.insert(files_.end(), answers); }
     // Runs while a box is "open" (after it is recorded, before it answers), e.g. to
     // deliver events that arrive while a modal box is up.
     void whileOpen(std::function<void(const ShownBox&)> hook) { hook_ = std::move(hook); }
@@ -49,6 +51,8 @@ public:
                              MessageButtons buttons, MessageResult defaultButton) override;
     QString saveFileName(const QString& title, const QString& proposedPath,
                          const QString& filter) override;
+    QStringList openFileNames(const QString& title, const QString& start,
+                              const QString& filter) override;
     QString folderName(const QString& title, const QString& start) override;
 
 protected:
@@ -59,6 +63,7 @@ private:
     std::deque<std::optional<QString>> inputs_;
     std::deque<MessageResult> messages_;
     std::deque<std::optional<QString>> paths_;
+    std::deque<QStringList> files_;
     std::vector<ShownBox> shown_;
     std::function<void(const ShownBox&)> hook_;
 };

@@ -39,6 +39,10 @@ public:
     }
     // Nobody there to choose a place: cancelled.
     QString saveFileName(const QString&, const QString&, const QString&) override { return {}; }
+    QStringList openFileNames(const QString&, const QString&, const QString&) override
+    {
+        return {};
+    }
     QString folderName(const QString&, const QString&) override { return {}; }
 
     QJsonArray messages;

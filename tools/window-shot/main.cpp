@@ -37,6 +37,10 @@ public:
         return defaultButton;
     }
     QString saveFileName(const QString&, const QString&, const QString&) override { return {}; }
+    QStringList openFileNames(const QString&, const QString&, const QString&) override
+    {
+        return {};
+    }
     QString folderName(const QString&, const QString&) override { return {}; }
 };
 
