@@ -19,12 +19,15 @@ set -euo pipefail
 windows_build=$1 meter_sim=$2 linux_driver=$3
 dist=$windows_build/dist
 driver_exe=$windows_build/tools/soak-driver/pelmora-run-driver.exe
+runs_driver_exe=$windows_build/tools/soak-driver/pelmora-runs-driver.exe
+linux_runs_driver=$(dirname "$linux_driver")/pelmora-runs-driver
 serial_tests=$windows_build/tests/serial/win32_serial_tests.exe
 
 # shellcheck source-path=SCRIPTDIR source=wine_test_lib.sh
 source "$(dirname "$0")/wine_test_lib.sh"
 need_wine
-need_built "scripts/test builds the windows preset and its dist folder" "$dist/Pelmora.exe" "$driver_exe"
+need_built "scripts/test builds the windows preset and its dist folder" "$dist/Pelmora.exe" "$driver_exe" \
+  "$runs_driver_exe"
 
 wine_scratch
 export WINEARCH=win64 WINEDLLOVERRIDES="mscoree=;mshtml="
@@ -74,7 +77,7 @@ pass "fresh Wine prefix with COM1 to COM4 on meter-sim's links"
 app="$WINEPREFIX/drive_c/Program Files/Pelmora"
 mkdir -p "$app" "$work/out-windows" "$work/out-linux"
 cp -r "$dist/." "$app/"
-cp "$driver_exe" "$app/"
+cp "$driver_exe" "$runs_driver_exe" "$app/"
 qt_prefix=$(sed -n 's/^PELMORA_WINDOWS_QT_PREFIX:[A-Z]*=//p' "$windows_build/CMakeCache.txt")
 [ -f "$qt_prefix/bin/Qt6Test.dll" ] && cp "$qt_prefix/bin/Qt6Test.dll" "$app/"
 [ -f "$serial_tests" ] && cp "$serial_tests" "$app/"
@@ -153,6 +156,25 @@ if [ -n "$win_csv" ] && [ -n "$linux_csv" ] && [ "$(basename "$win_csv")" = "$(b
 else
   [ -n "$win_csv" ] && od -c "$win_csv" | head -20
   fail "the CSV files differ: '$win_csv' and '$linux_csv'"
+fi
+
+# Each build reads both builds' files into its library of runs, as 「ファイルから追加」 does, and
+# the two read the same runs.
+if [ -n "$win_csv" ] && [ -n "$linux_csv" ]; then
+  mkdir -p "$work/runs-windows" "$work/runs-linux"
+  if "${run_windows[@]}" "$app/pelmora-runs-driver.exe" "$(winepath -w "$work/runs-windows")" \
+       "$(winepath -w "$win_csv")" "$(winepath -w "$linux_csv")" >"$work/runs-windows.out" \
+       2>"$work/runs-windows.err" &&
+     "$linux_runs_driver" "$work/runs-linux" "$win_csv" "$linux_csv" >"$work/runs-linux.out" \
+       2>"$work/runs-linux.err" &&
+     [ "$(wc -l <"$work/runs-linux.out")" -eq 2 ] &&
+     diff <(tr -d '\r' <"$work/runs-windows.out") "$work/runs-linux.out" >/dev/null; then
+    pass "both CSV files read back into the library of runs by both builds: $(cut -d'|' -f3 <"$work/runs-linux.out" | head -1)"
+  else
+    cat "$work/runs-windows.out" "$work/runs-windows.err" | tr -d '\r' | grep -v '^[0-9a-f]*:\(fixme\|err\):' | tail -20
+    cat "$work/runs-linux.out" "$work/runs-linux.err"
+    fail "the result files did not read back the same into both builds' libraries of runs"
+  fi
 fi
 
 finish
