@@ -4,8 +4,14 @@
 // or the main, result and per-second windows as they fit a screen whose available area is
 // WIDTHxHEIGHT physical pixels (QT_SCALE_FACTOR gives the scaling), to fit-<W>x<H>-<percent>-*.png:
 //   pelmora-window-shot OUTPUT_DIR WIDTHxHEIGHT
+// or the comparison window on a lesson's four runs (loads of 5, 10, 20 and 40 Ω on one
+// generator), its I–V and summary tabs and its page, to compare-*.png:
+//   pelmora-window-shot OUTPUT_DIR compare
 // Runs headless (offscreen unless another platform is asked for).
 #include "acquisition/meter_finder.h"
+#include "compare/compare_handler.h"
+#include "compare/compare_window.h"
+#include "compare/comparison_painter.h"
 #include "acquisition/port_setup_flow.h"
 #include "main_window/measure_controller.h"
 #include "main_window/measure_window.h"
@@ -18,6 +24,10 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QTabWidget>
+#include <QTemporaryDir>
+#include <QTreeWidget>
+#include <cmath>
 #include <QPixmap>
 #include <QTimer>
 #include <cstdio>
@@ -91,6 +101,56 @@ bool saveFitted(const QDir& out, const QSize& physical)
     return ok;
 }
 
+// A lesson: one generator (about 3 V, 4 Ω inside, cranked a little unevenly) loaded with 5, 10,
+// 20 and 40 Ω, half a minute each, kept with their conditions; the comparison window shows them.
+bool saveComparison(const QDir& out)
+{
+    QTemporaryDir folder;
+    pelmora::RunLibrary library(folder.filePath(QStringLiteral("runs.sqlite")));
+    const QDate today = QDate::currentDate();
+    const double loads[] = {5, 10, 20, 40};
+    for (int n = 0; n < 4; ++n) {
+        pelmora::RunRecord record;
+        record.setCaptions({pelmora::MeterCaptions{QStringLiteral("電\u3000圧"),
+                                                   QStringLiteral("電\u3000圧 [V]")},
+                            pelmora::MeterCaptions{QStringLiteral("電\u3000流"),
+                                                   QStringLiteral("電\u3000流 [mA]")}});
+        record.start(QStringLiteral("30"), 30, QDateTime(today, QTime(10, 5 * n)));
+        for (int t = 1; t <= 30; ++t) {
+            const double emf = 3.0 + 0.25 * std::sin(t / 2.5 + n) + 0.1 * std::sin(t * 1.7);
+            const double amperes = emf / (loads[n] + 4.0);
+            const double volts = std::round(amperes * loads[n] * 1000) / 1000;
+            const double milliamperes = std::round(amperes * 10000) / 10;
+            record.append({volts, milliamperes, static_cast<float>(volts * milliamperes / 1000)});
+        }
+        record.finish();
+        library.add(record, QStringLiteral("%1Ω").arg(loads[n]));
+    }
+
+    NoDialogs dialogs;
+    pelmora::CompareWindow* window = pelmora::CompareHandler::createWindow(library, dialogs);
+    window->resize(1000, 680);
+    window->show();
+    auto* tabs = window->findChild<QTabWidget*>(QStringLiteral("tabGraphs"));
+    bool ok = true;
+    tabs->setCurrentIndex(static_cast<int>(pelmora::ComparisonGraph::VoltageOverCurrent));
+    ok = save(*window, out.filePath(QStringLiteral("compare-window.png"))) && ok;
+    tabs->setCurrentIndex(static_cast<int>(pelmora::ComparisonGraph::Summary));
+    ok = save(*window, out.filePath(QStringLiteral("compare-summary.png"))) && ok;
+    const auto* handler = window->findChild<pelmora::CompareHandler*>();
+    const QString page = out.filePath(QStringLiteral("compare-page.png"));
+    if (!pelmora::comparisonPictureImage(*handler->comparison())
+             .scaledToWidth(1200, Qt::SmoothTransformation)
+             .save(page)) {
+        std::fprintf(stderr, "cannot write %s\n", qPrintable(page));
+        ok = false;
+    } else {
+        std::printf("%s\n", qPrintable(page));
+    }
+    delete window;
+    return ok;
+}
+
 } // namespace
 
 int main(int argc, char* argv[])
@@ -99,11 +159,13 @@ int main(int argc, char* argv[])
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     if (argc != 2 && argc != 3) {
-        std::fprintf(stderr, "usage: pelmora-window-shot OUTPUT_DIR [WIDTHxHEIGHT]\n");
+        std::fprintf(stderr, "usage: pelmora-window-shot OUTPUT_DIR [WIDTHxHEIGHT | compare]\n");
         return 2;
     }
     pelmora::useJapaneseInterfaceFont();
     const QDir out(QString::fromLocal8Bit(argv[1]));
+    if (argc == 3 && QLatin1String(argv[2]) == QLatin1String("compare"))
+        return saveComparison(out) ? 0 : 1;
     if (argc == 3) {
         const QStringList size = QString::fromLocal8Bit(argv[2]).split(QLatin1Char('x'));
         const QSize physical = size.size() == 2 ? QSize(size[0].toInt(), size[1].toInt()) : QSize();
