@@ -10,6 +10,7 @@
 #include "measurement/run_library.h"
 
 #include <QColor>
+#include <QList>
 #include <QPointF>
 #include <QString>
 #include <QStringList>
@@ -48,6 +49,8 @@ struct RunStyle
 {
     QColor colour;
     Qt::PenStyle line = Qt::SolidLine;
+    // line == Qt::CustomDashLine: dashes and spaces in pen widths, as QPen takes them.
+    QList<qreal> dashes;
     MarkerShape marker = MarkerShape::Circle;
 };
 // position < kMostComparedRuns; each position differs from every other in colour, dash and marker.
@@ -59,6 +62,11 @@ struct ComparisonAxis
     double maximum = 1;
     QString caption; // 「時間 [s]」, 「電　圧 [V]」, ...
 };
+
+// The distance between an axis's labelled ticks: 1, 2, 2.5 or 5 times a power of ten, about a
+// fifth of the axis. The axes compareRuns fits end on a multiple of it (the time axis excepted,
+// which ends at the longest run's last tick). 0 for an axis without a usable range.
+double comparisonTickStep(const ComparisonAxis& axis);
 
 // One run's line on an overlay graph: its points in the axes' units, kGap where a tick had no
 // value (the line breaks there).
@@ -89,6 +97,7 @@ struct SummaryPoint
 
 struct SummaryPlot
 {
+    QString title; // 「平均電力–条件」, ...
     SummaryResult result = SummaryResult::MeanPower;
     bool numeric = false;
     QStringList categories; // numeric == false: the x axis's names, in order
@@ -119,6 +128,8 @@ struct Comparison
     // amperes; nullopt with fewer than kFewestFitCurrents distinct currents.
     std::optional<IvFit> fit;
     std::optional<FitTexts> fitTexts;
+    // The current axes' unit in amperes: 1e-3 when they are in mA. The fitted line is drawn in it.
+    double amperesPerCurrentUnit = 1;
 };
 
 // The comparison of `runs` (at most kMostComparedRuns; those after are left out), with the

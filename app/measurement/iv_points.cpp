@@ -46,12 +46,17 @@ std::optional<IvMeters> ivMeters(const RunCaptions& captions)
 
 std::vector<IvPoint> ivPoints(const RunRecord& record)
 {
-    const std::optional<IvMeters> meters = ivMeters(record.captions());
+    return ivPoints(record.captions(), record.samples());
+}
+
+std::vector<IvPoint> ivPoints(const RunCaptions& captions, std::span<const RunSample> samples)
+{
+    const std::optional<IvMeters> meters = ivMeters(captions);
     if (!meters)
         return {};
     std::vector<IvPoint> points;
-    points.reserve(record.samples().size());
-    for (const RunSample& sample : record.samples()) {
+    points.reserve(samples.size());
+    for (const RunSample& sample : samples) {
         const std::optional<double> values[] = {sample.values.meter1, sample.values.meter2};
         const std::optional<double>& volts = values[meters->voltageMeter];
         const std::optional<double>& amperes = values[meters->currentMeter];

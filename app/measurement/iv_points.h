@@ -7,6 +7,7 @@
 #include "measurement/run_record.h"
 
 #include <optional>
+#include <span>
 #include <vector>
 
 namespace pelmora {
@@ -38,5 +39,7 @@ std::optional<IvMeters> ivMeters(const RunCaptions& captions);
 // One point per tick at which both meters had a value; none when the run's meters were not a
 // voltage and a current.
 std::vector<IvPoint> ivPoints(const RunRecord& record);
+// The same from a run's captions and samples, as a kept run holds them.
+std::vector<IvPoint> ivPoints(const RunCaptions& captions, std::span<const RunSample> samples);
 
 } // namespace pelmora

@@ -4,17 +4,22 @@
 
 namespace pelmora {
 
-QString resultFileStem(const QDateTime& moment)
+QString fileNameStamp(const QDateTime& moment)
 {
     const QDate date = moment.date();
     const QTime time = moment.time();
-    return QStringLiteral("Sample_%1%2%3%4%5%6")
+    return QStringLiteral("%1%2%3%4%5%6")
         .arg(date.year())
         .arg(date.month())
         .arg(date.day())
         .arg(time.hour())
         .arg(time.minute())
         .arg(time.second());
+}
+
+QString resultFileStem(const QDateTime& moment)
+{
+    return QStringLiteral("Sample_") + fileNameStamp(moment);
 }
 
 QStringList resultCsvLines(QDate savedOn, const RunRecord& record)

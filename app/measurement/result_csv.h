@@ -13,7 +13,11 @@
 
 namespace pelmora {
 
-// "Sample_" and the year, month, day, hour, minute and second, without leading zeros.
+// The year, month, day, hour, minute and second, without leading zeros or separators, as the
+// names of the files the program saves carry them.
+QString fileNameStamp(const QDateTime& moment);
+
+// "Sample_" and the stamp.
 QString resultFileStem(const QDateTime& moment);
 
 // The lines of the file, without line ends: the date of saving, the four results of the run,

@@ -44,15 +44,6 @@ QString tr(const char* text)
     return QCoreApplication::translate("ResultPicture", text);
 }
 
-QFont pageFont(double pixels, bool bold = false)
-{
-    QFont font;
-    font.setFamilies(japanesePageFamilies());
-    font.setPixelSize(static_cast<int>(pixels));
-    font.setBold(bold);
-    return font;
-}
-
 QString number(double value)
 {
     return QString::fromStdString(generalText(value));
@@ -307,6 +298,15 @@ void mapPage(QPainter& painter, const QRectF& target)
 
 } // namespace
 
+QFont pageFont(double pixels, bool bold)
+{
+    QFont font;
+    font.setFamilies(japanesePageFamilies());
+    font.setPixelSize(static_cast<int>(pixels));
+    font.setBold(bold);
+    return font;
+}
+
 QRectF resultPagePlotArea(int graph)
 {
     const QRectF cell = cellRect(graph);
@@ -334,6 +334,11 @@ void paintResultPage(QPainter& painter, const ResultPictureData& data)
 
 QImage resultPictureImage(const ResultPictureData& data)
 {
+    return pagePictureImage([&data](QPainter& painter) { paintResultPage(painter, data); });
+}
+
+QImage pagePictureImage(const PagePainter& paint)
+{
     QImage image(static_cast<int>(kResultPageWidth) * kResultPictureScale,
                  static_cast<int>(kResultPageHeight) * kResultPictureScale, QImage::Format_RGB32);
     image.fill(Qt::white);
@@ -342,7 +347,7 @@ QImage resultPictureImage(const ResultPictureData& data)
     image.setDotsPerMeterY(image.dotsPerMeterX());
     QPainter painter(&image);
     painter.scale(kResultPictureScale, kResultPictureScale);
-    paintResultPage(painter, data);
+    paint(painter);
     return image;
 }
 
@@ -383,6 +388,13 @@ ResultPictureData resultPictureData(const RunRecord& record)
 PictureFilesResult saveResultPicture(const QString& folder, const QString& stem,
                                      const ResultPictureData& data)
 {
+    return savePagePicture(folder, stem, tr("測定結果"),
+                           [&data](QPainter& painter) { paintResultPage(painter, data); });
+}
+
+PictureFilesResult savePagePicture(const QString& folder, const QString& stem,
+                                   const QString& title, const PagePainter& paint)
+{
     if (folder.isEmpty())
         return {{}, {}, tr("デスクトップのフォルダーが分かりません。")};
     if (!QFileInfo(folder).isDir())
@@ -408,10 +420,10 @@ PictureFilesResult saveResultPicture(const QString& folder, const QString& stem,
     QFile& png = *created.files[0];
     QFile& pdf = *created.files[1];
     PictureFilesResult result{png.fileName(), pdf.fileName(), {}};
-    bool written = resultPictureImage(data).save(&png, "PNG");
+    bool written = pagePictureImage(paint).save(&png, "PNG");
     {
         QPdfWriter writer(&pdf);
-        writer.setTitle(tr("測定結果"));
+        writer.setTitle(title);
         writer.setCreator(QStringLiteral("Pelmora"));
         written = written && writer.setPageLayout(QPageLayout(QPageSize(QPageSize::A4),
                                                               QPageLayout::Landscape, QMarginsF()));
@@ -419,7 +431,7 @@ PictureFilesResult saveResultPicture(const QString& folder, const QString& stem,
         written = written && painter.begin(&writer);
         if (painter.isActive()) {
             mapPage(painter, QRectF(0, 0, writer.width(), writer.height()));
-            paintResultPage(painter, data);
+            paint(painter);
             written = painter.end() && written;
         }
     }

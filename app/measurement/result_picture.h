@@ -7,12 +7,14 @@
 #include "measurement/result_texts.h"
 
 #include <QDateTime>
+#include <QFont>
 #include <QImage>
 #include <QPointF>
 #include <QRectF>
 #include <QString>
 #include <array>
 #include <cmath>
+#include <functional>
 #include <limits>
 #include <vector>
 
@@ -66,6 +68,9 @@ inline constexpr int kResultPictureScale = 2;
 // maps the page onto the device.
 void paintResultPage(QPainter& painter, const ResultPictureData& data);
 
+// The pages' face, `pixels` page units high.
+QFont pageFont(double pixels, bool bold = false);
+
 // Where graph i's values land on the page: its plot area, and a value inside it, clamped and
 // scaled by the live graphs' rule. Graphs without a usable scale have no points.
 QRectF resultPagePlotArea(int graph);
@@ -73,6 +78,13 @@ QPointF resultPagePoint(int graph, const PictureGraph& axes, QPointF value);
 
 // The page as a picture, kResultPictureScale pixels per page unit.
 QImage resultPictureImage(const ResultPictureData& data);
+
+// Draws a page of kResultPageWidth × kResultPageHeight units with its top-left corner at the
+// origin: this run's results, a comparison of runs, ...
+using PagePainter = std::function<void(QPainter&)>;
+
+// Any such page as a picture, kResultPictureScale pixels per page unit.
+QImage pagePictureImage(const PagePainter& paint);
 
 struct PictureFilesResult
 {
@@ -87,5 +99,9 @@ struct PictureFilesResult
 // way is removed.
 PictureFilesResult saveResultPicture(const QString& folder, const QString& stem,
                                      const ResultPictureData& data);
+
+// The same for any page; the PDF carries `title`.
+PictureFilesResult savePagePicture(const QString& folder, const QString& stem,
+                                   const QString& title, const PagePainter& paint);
 
 } // namespace pelmora
