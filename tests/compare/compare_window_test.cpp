@@ -266,8 +266,11 @@ TEST_F(CompareWindowTest, EveryControlSaysWhatItIsAndTheGraphsTellTheirLegend)
                                  qobject_cast<QAbstractItemView*>(control) ||
                                  qobject_cast<QComboBox*>(control) ||
                                  qobject_cast<QTabWidget*>(control);
-        if (interactive && !control->objectName().startsWith("qt_"))
+        // The form's own controls: headers and tab bars inside them are Qt's.
+        if (interactive && !control->objectName().isEmpty() &&
+            !control->objectName().startsWith("qt_")) {
             EXPECT_TRUE(test::saysInJapaneseWhatItIs(*control)) << control->objectName().toStdString();
+        }
     }
     auto* graph = form->findChild<QWidget*>(QStringLiteral("graphIv"));
     EXPECT_TRUE(graph->accessibleDescription().contains("5Ω")) << graph->accessibleDescription().toStdString();
