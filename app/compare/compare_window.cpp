@@ -89,6 +89,7 @@ CompareWindow::CompareWindow(QWidget* parent)
     // The list takes what it needs; the graphs take the rest.
     ui_->splitter->setStretchFactor(0, 0);
     ui_->splitter->setStretchFactor(1, 1);
+    ui_->splitter->setSizes({190, 410});
     showComparison({});
 }
 

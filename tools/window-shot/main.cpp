@@ -117,7 +117,7 @@ bool saveComparison(const QDir& out)
                                                    QStringLiteral("電\u3000流 [mA]")}});
         record.start(QStringLiteral("30"), 30, QDateTime(today, QTime(10, 5 * n)));
         for (int t = 1; t <= 30; ++t) {
-            const double emf = 3.0 + 0.25 * std::sin(t / 2.5 + n) + 0.1 * std::sin(t * 1.7);
+            const double emf = 3.0 + 0.06 * std::sin(t / 2.5 + n) + 0.03 * std::sin(t * 1.7);
             const double amperes = emf / (loads[n] + 4.0);
             const double volts = std::round(amperes * loads[n] * 1000) / 1000;
             const double milliamperes = std::round(amperes * 10000) / 10;
