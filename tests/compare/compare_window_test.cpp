@@ -15,6 +15,7 @@
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
+#include <QScreen>
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QTemporaryDir>
@@ -274,6 +275,19 @@ TEST_F(CompareWindowTest, EveryControlSaysWhatItIsAndTheGraphsTellTheirLegend)
     }
     auto* graph = form->findChild<QWidget*>(QStringLiteral("graphIv"));
     EXPECT_TRUE(graph->accessibleDescription().contains("5Ω")) << graph->accessibleDescription().toStdString();
+}
+
+TEST_F(CompareWindowTest, FitsAProjectorAt150PercentAndOpensInsideTheScreen)
+{
+    keep(QDateTime(kToday, QTime(9, 0)), 10, 100, QStringLiteral("5Ω"));
+    CompareWindow& window = open();
+    // 1024×768 at 150 %, a taskbar below, a usual frame around the window.
+    const QSize room = QSize(683, 485) - QSize(16, 39);
+    const QSize least = window.minimumSizeHint();
+    EXPECT_LE(least.width(), room.width());
+    EXPECT_LE(least.height(), room.height());
+    window.present();
+    EXPECT_TRUE(window.screen()->availableGeometry().contains(window.geometry()));
 }
 
 } // namespace
