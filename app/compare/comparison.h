@@ -61,11 +61,14 @@ struct ComparisonAxis
     double minimum = 0;
     double maximum = 1;
     QString caption; // 「時間 [s]」, 「電　圧 [V]」, ...
+    // The distance between labelled ticks; 0: a fifth of the axis, made tidy.
+    double step = 0;
 };
 
-// The distance between an axis's labelled ticks: 1, 2, 2.5 or 5 times a power of ten, about a
-// fifth of the axis. The axes compareRuns fits end on a multiple of it (the time axis excepted,
-// which ends at the longest run's last tick). 0 for an axis without a usable range.
+// The distance between an axis's labelled ticks: its step, or 1, 2, 2.5 or 5 times a power of
+// ten, about a fifth of the axis. The axes compareRuns fits start and end on a multiple of it
+// (the time axis excepted, which ends at the longest run's last tick). 0 for an axis without a
+// usable range.
 double comparisonTickStep(const ComparisonAxis& axis);
 
 // One run's line on an overlay graph: its points in the axes' units, kGap where a tick had no
