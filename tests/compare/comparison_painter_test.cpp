@@ -7,6 +7,8 @@
 #include <QFile>
 #include <QImage>
 #include <QPainter>
+#include <QProcess>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <cmath>
 #include <gtest/gtest.h>
@@ -178,6 +180,27 @@ TEST(ComparisonPicture, PngAndPdfShareANameAndNeverOverwrite)
     EXPECT_EQ(request.proposedName, "Compare_20261213957.png");
     EXPECT_TRUE(request.save(folder.path()).ok());
     EXPECT_TRUE(QFile::exists(folder.filePath("Compare_20261213957.pdf")));
+}
+
+TEST(ComparisonPicture, PdfTextReadsBackAsWritten)
+{
+    // Digits in Latin or Greek text ("5Ω", "11.0 V") once came out of the PDF as nothing.
+    const QString pdftotext = QStandardPaths::findExecutable("pdftotext");
+    ASSERT_FALSE(pdftotext.isEmpty()) << "poppler-utils is not installed";
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    const PictureFilesResult saved =
+        saveComparisonPicture(folder.path(), "Compare_1", lessonComparison());
+    ASSERT_TRUE(saved.ok()) << saved.error.toStdString();
+    QProcess process;
+    process.start(pdftotext, {"-raw", saved.pdfPath, "-"});
+    ASSERT_TRUE(process.waitForFinished(30000));
+    const QString text = QString::fromUtf8(process.readAllStandardOutput());
+    for (const char* expected :
+         {"測定結果の比較", "電流\u2013電圧", "起電力 E = 11.0 V", "内部抵抗 r = 10.0 \u03A9",
+          "R\u00B2 = 1.000", "5\u03A9", "20\u03A9", "2.4 W", "2026/06/11 09:10:00", "条件 [\u03A9]"})
+        EXPECT_TRUE(text.contains(QString::fromUtf8(expected))) << expected << " not in:\n"
+                                                               << text.toStdString();
 }
 
 } // namespace
