@@ -275,14 +275,14 @@ RunStyle comparisonStyle(std::size_t position)
 {
     // Okabe–Ito; its yellow is darkened, as the pure one all but vanishes on white paper.
     static const RunStyle kStyles[kMostComparedRuns] = {
-        {QColor(0xE6, 0x9F, 0x00), Qt::SolidLine, {}, MarkerShape::Circle},
-        {QColor(0x56, 0xB4, 0xE9), Qt::DashLine, {}, MarkerShape::Square},
-        {QColor(0x00, 0x9E, 0x73), Qt::DotLine, {}, MarkerShape::TriangleUp},
-        {QColor(0xC8, 0xB4, 0x00), Qt::DashDotLine, {}, MarkerShape::Diamond},
-        {QColor(0x00, 0x72, 0xB2), Qt::DashDotDotLine, {}, MarkerShape::TriangleDown},
-        {QColor(0xD5, 0x5E, 0x00), Qt::CustomDashLine, {8, 3}, MarkerShape::Cross},
-        {QColor(0xCC, 0x79, 0xA7), Qt::CustomDashLine, {8, 3, 3, 3}, MarkerShape::Plus},
-        {QColor(0x00, 0x00, 0x00), Qt::CustomDashLine, {1, 1}, MarkerShape::Star},
+        {QColor(0xE6, 0x9F, 0x00), Qt::SolidLine, MarkerShape::Circle, {}},
+        {QColor(0x56, 0xB4, 0xE9), Qt::DashLine, MarkerShape::Square, {}},
+        {QColor(0x00, 0x9E, 0x73), Qt::DotLine, MarkerShape::TriangleUp, {}},
+        {QColor(0xC8, 0xB4, 0x00), Qt::DashDotLine, MarkerShape::Diamond, {}},
+        {QColor(0x00, 0x72, 0xB2), Qt::DashDotDotLine, MarkerShape::TriangleDown, {}},
+        {QColor(0xD5, 0x5E, 0x00), Qt::CustomDashLine, MarkerShape::Cross, {8, 3}},
+        {QColor(0xCC, 0x79, 0xA7), Qt::CustomDashLine, MarkerShape::Plus, {8, 3, 3, 3}},
+        {QColor(0x00, 0x00, 0x00), Qt::CustomDashLine, MarkerShape::Star, {1, 1}},
     };
     return kStyles[std::min(position, kMostComparedRuns - 1)];
 }

@@ -49,9 +49,9 @@ struct RunStyle
 {
     QColor colour;
     Qt::PenStyle line = Qt::SolidLine;
+    MarkerShape marker = MarkerShape::Circle;
     // line == Qt::CustomDashLine: dashes and spaces in pen widths, as QPen takes them.
     QList<qreal> dashes;
-    MarkerShape marker = MarkerShape::Circle;
 };
 // position < kMostComparedRuns; each position differs from every other in colour, dash and marker.
 RunStyle comparisonStyle(std::size_t position);
@@ -100,7 +100,6 @@ struct SummaryPoint
 
 struct SummaryPlot
 {
-    QString title; // 「平均電力–条件」, ...
     SummaryResult result = SummaryResult::MeanPower;
     bool numeric = false;
     QStringList categories; // numeric == false: the x axis's names, in order
@@ -109,6 +108,7 @@ struct SummaryPlot
     std::vector<SummaryPoint> points;
     std::optional<std::size_t> largest; // index into points of the largest value, marked
     QString largestText;                // its value as shown, with its unit
+    QString title;                      // 「平均電力–条件」, ...
 };
 
 // What the runs' voltage–current points give, in the lesson's words.
