@@ -134,11 +134,14 @@ def main():
         with open(unicodes, "w") as f:
             f.write(",".join(f"{c:X}" for c in chars))
         # Every layout feature and name stays, and the OS/2 ranges, which tell the font
-        # database which writing systems the face has.
+        # database which writing systems the face has; all but 'locl', whose Latin, Greek and
+        # Cyrillic forms put digits without a character of their own into text of those
+        # scripts ("5Ω", "12.4 V"), so that the PDF read them back as nothing. The forms left
+        # are the ones Japanese text draws, of the same widths.
         subprocess.run(
             [os.environ.get("HB_SUBSET", "hb-subset"), f"--font-file={source}",
              f"--face-index={index}", f"--unicodes-file={unicodes}", "--layout-features=*",
-             "--name-IDs=*", "--name-languages=*", "--notdef-outline",
+             "--layout-features-=locl", "--name-IDs=*", "--name-languages=*", "--notdef-outline",
              "--no-prune-unicode-ranges", f"--output-file={subset}"],
             check=True)
         finish(subset, family, output + ".tmp")

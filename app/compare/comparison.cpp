@@ -53,7 +53,7 @@ double tidyStep(double raw)
 // on tidy numbers. Nothing to fit, or nothing but zeros, gives 0 to 1.
 ComparisonAxis fittedAxis(const Extent& extent, const QString& caption)
 {
-    ComparisonAxis axis{0, 1, caption};
+    ComparisonAxis axis{0, 1, caption, 0};
     if (extent.empty())
         return axis;
     const double low = std::min(0.0, extent.smallest);
@@ -70,6 +70,7 @@ ComparisonAxis fittedAxis(const Extent& extent, const QString& caption)
         return axis;
     axis.minimum = std::floor(paddedLow / step) * step;
     axis.maximum = std::ceil(paddedHigh / step) * step;
+    axis.step = step;
     // -0 would be labelled "-0".
     if (axis.minimum == 0)
         axis.minimum = 0;
@@ -249,7 +250,7 @@ SummaryPlot summaryPlot(const std::vector<KeptRunSummary>& runs, const QStringLi
             ys.add(value);
         }
         plot.x = {-0.5, std::max<double>(1, static_cast<double>(plot.categories.size())) - 0.5,
-                  condition};
+                  condition, 1};
     }
     plot.y = fittedAxis(ys, unitCaption(named.name, named.unit));
 
@@ -274,21 +275,23 @@ RunStyle comparisonStyle(std::size_t position)
 {
     // Okabe–Ito; its yellow is darkened, as the pure one all but vanishes on white paper.
     static const RunStyle kStyles[kMostComparedRuns] = {
-        {QColor(0xE6, 0x9F, 0x00), Qt::SolidLine, {}, MarkerShape::Circle},
-        {QColor(0x56, 0xB4, 0xE9), Qt::DashLine, {}, MarkerShape::Square},
-        {QColor(0x00, 0x9E, 0x73), Qt::DotLine, {}, MarkerShape::TriangleUp},
-        {QColor(0xC8, 0xB4, 0x00), Qt::DashDotLine, {}, MarkerShape::Diamond},
-        {QColor(0x00, 0x72, 0xB2), Qt::DashDotDotLine, {}, MarkerShape::TriangleDown},
-        {QColor(0xD5, 0x5E, 0x00), Qt::CustomDashLine, {8, 3}, MarkerShape::Cross},
-        {QColor(0xCC, 0x79, 0xA7), Qt::CustomDashLine, {8, 3, 3, 3}, MarkerShape::Plus},
-        {QColor(0x00, 0x00, 0x00), Qt::CustomDashLine, {1, 1}, MarkerShape::Star},
+        {QColor(0xE6, 0x9F, 0x00), Qt::SolidLine, MarkerShape::Circle, {}},
+        {QColor(0x56, 0xB4, 0xE9), Qt::DashLine, MarkerShape::Square, {}},
+        {QColor(0x00, 0x9E, 0x73), Qt::DotLine, MarkerShape::TriangleUp, {}},
+        {QColor(0xC8, 0xB4, 0x00), Qt::DashDotLine, MarkerShape::Diamond, {}},
+        {QColor(0x00, 0x72, 0xB2), Qt::DashDotDotLine, MarkerShape::TriangleDown, {}},
+        {QColor(0xD5, 0x5E, 0x00), Qt::CustomDashLine, MarkerShape::Cross, {8, 3}},
+        {QColor(0xCC, 0x79, 0xA7), Qt::CustomDashLine, MarkerShape::Plus, {8, 3, 3, 3}},
+        {QColor(0x00, 0x00, 0x00), Qt::CustomDashLine, MarkerShape::Star, {1, 1}},
     };
     return kStyles[std::min(position, kMostComparedRuns - 1)];
 }
 
 double comparisonTickStep(const ComparisonAxis& axis)
 {
-    return tidyStep((axis.maximum - axis.minimum) / 5);
+    if (!(axis.maximum > axis.minimum) || !std::isfinite(axis.maximum - axis.minimum))
+        return 0;
+    return axis.step > 0 ? axis.step : tidyStep((axis.maximum - axis.minimum) / 5);
 }
 
 Comparison compareRuns(std::span<const KeptRun> runs, SummaryResult result)
@@ -324,7 +327,7 @@ Comparison compareRuns(std::span<const KeptRun> runs, SummaryResult result)
     std::size_t longest = 0;
     for (const KeptRun& run : runs)
         longest = std::max(longest, run.samples.size());
-    const ComparisonAxis timeAxis{0, longest > 0 ? static_cast<double>(longest) : 1.0, time};
+    const ComparisonAxis timeAxis{0, longest > 0 ? static_cast<double>(longest) : 1.0, time, 0};
 
     const QChar dash(0x2013);
     OverlayPlot& voltageOverTime = comparison.overlays[0];

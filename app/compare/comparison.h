@@ -49,9 +49,9 @@ struct RunStyle
 {
     QColor colour;
     Qt::PenStyle line = Qt::SolidLine;
+    MarkerShape marker = MarkerShape::Circle;
     // line == Qt::CustomDashLine: dashes and spaces in pen widths, as QPen takes them.
     QList<qreal> dashes;
-    MarkerShape marker = MarkerShape::Circle;
 };
 // position < kMostComparedRuns; each position differs from every other in colour, dash and marker.
 RunStyle comparisonStyle(std::size_t position);
@@ -61,11 +61,14 @@ struct ComparisonAxis
     double minimum = 0;
     double maximum = 1;
     QString caption; // 「時間 [s]」, 「電　圧 [V]」, ...
+    // The distance between labelled ticks; 0: a fifth of the axis, made tidy.
+    double step = 0;
 };
 
-// The distance between an axis's labelled ticks: 1, 2, 2.5 or 5 times a power of ten, about a
-// fifth of the axis. The axes compareRuns fits end on a multiple of it (the time axis excepted,
-// which ends at the longest run's last tick). 0 for an axis without a usable range.
+// The distance between an axis's labelled ticks: its step, or 1, 2, 2.5 or 5 times a power of
+// ten, about a fifth of the axis. The axes compareRuns fits start and end on a multiple of it
+// (the time axis excepted, which ends at the longest run's last tick). 0 for an axis without a
+// usable range.
 double comparisonTickStep(const ComparisonAxis& axis);
 
 // One run's line on an overlay graph: its points in the axes' units, kGap where a tick had no
@@ -97,7 +100,6 @@ struct SummaryPoint
 
 struct SummaryPlot
 {
-    QString title; // 「平均電力–条件」, ...
     SummaryResult result = SummaryResult::MeanPower;
     bool numeric = false;
     QStringList categories; // numeric == false: the x axis's names, in order
@@ -106,6 +108,7 @@ struct SummaryPlot
     std::vector<SummaryPoint> points;
     std::optional<std::size_t> largest; // index into points of the largest value, marked
     QString largestText;                // its value as shown, with its unit
+    QString title;                      // 「平均電力–条件」, ...
 };
 
 // What the runs' voltage–current points give, in the lesson's words.

@@ -90,7 +90,7 @@ std::vector<Tick> ticks(const ComparisonAxis& axis)
 
 double fontPixels(const QRectF& area)
 {
-    return std::clamp(std::floor(area.height() / 18), 8.0, 13.0);
+    return std::clamp(std::floor(area.height() / 18), 8.0, 15.0);
 }
 
 bool isVector(const QPainter& painter)
@@ -99,18 +99,19 @@ bool isVector(const QPainter& painter)
     return engine && (engine->type() == QPaintEngine::Pdf || engine->type() == QPaintEngine::Picture);
 }
 
-// One device pixel in the painter's units; coarser on paper, where a finer line adds file size
-// but nothing one can see.
+// One device pixel in the painter's units; on paper a page unit, as finer detail adds to the
+// file but nothing one can see under a line that wide.
 double pixelSize(const QPainter& painter)
 {
+    if (isVector(painter))
+        return 1;
     const double scale = std::sqrt(std::abs(painter.deviceTransform().determinant()));
-    const double pixel = scale > 0 ? 1 / scale : 1;
-    return isVector(painter) ? std::max(pixel, 0.5) : pixel;
+    return scale > 0 ? 1 / scale : 1;
 }
 
 QPen runPen(const RunStyle& style, double width)
 {
-    QPen pen(style.colour, width, style.line, Qt::FlatCap, Qt::RoundJoin);
+    QPen pen(style.colour, width, style.line, Qt::FlatCap, Qt::BevelJoin);
     if (style.line == Qt::CustomDashLine)
         pen.setDashPattern(style.dashes);
     return pen;
@@ -250,12 +251,25 @@ std::vector<QPolygonF> plotPolylines(const std::vector<QPointF>& points, const P
     return lines;
 }
 
-void drawRunLine(QPainter& painter, const ComparedLine& line, const PlotMap& map, double pixel,
-                 bool timeLine, double font)
+// The line of a run. A hairline is one device pixel wide, for graphs so dense that a wider line
+// would take many times longer to draw and show nothing more (the runs' jitter makes a band
+// anyway); its dashes are drawn longer, to stay dashes at that width.
+void drawRunLine(QPainter& painter, const ComparedLine& line,
+                 const std::vector<QPolygonF>& polylines, const PlotMap& map, bool hairline,
+                 double font)
 {
     const RunStyle style = comparisonStyle(line.run);
-    const std::vector<QPolygonF> polylines = plotPolylines(line.points, map, pixel, timeLine);
-    painter.setPen(runPen(style, kLineWidth));
+    QPen pen = runPen(style, kLineWidth);
+    if (hairline) {
+        pen.setWidth(0);
+        if (style.line != Qt::SolidLine) {
+            QList<qreal> dashes = pen.dashPattern();
+            for (qreal& dash : dashes)
+                dash *= 2;
+            pen.setDashPattern(dashes);
+        }
+    }
+    painter.setPen(pen);
     painter.setBrush(Qt::NoBrush);
     for (const QPolygonF& polyline : polylines) {
         if (polyline.size() > 1)
@@ -296,13 +310,14 @@ struct Frame
 
 // The axes of a graph: white ground, grid and tick labels, the captions and the frame. Returns
 // the plot inside.
-Frame drawAxes(QPainter& painter, const QRectF& area, const ComparisonAxis& x,
+Frame drawAxes(QPainter& painter, const QRectF& outer, const ComparisonAxis& x,
                const ComparisonAxis& y, const QStringList& categories = {})
 {
     Frame frame;
-    frame.font = fontPixels(area);
+    frame.font = fontPixels(outer);
     const double f = frame.font;
-    painter.fillRect(area, Qt::white);
+    painter.fillRect(outer, Qt::white);
+    const QRectF area = outer.adjusted(f * 0.4, f * 0.2, -f * 0.2, -f * 0.2);
     const QFont font = pageFont(f);
     painter.setFont(font);
     const QFontMetricsF metrics(font);
@@ -407,9 +422,21 @@ void paintOverlay(QPainter& painter, const QRectF& area, const Comparison& compa
     const PlotMap map(frame.plot, plot.x, plot.y);
     const double pixel = pixelSize(painter);
     const bool timeLine = graph != ComparisonGraph::VoltageOverCurrent;
+    std::vector<std::vector<QPolygonF>> polylines;
+    polylines.reserve(plot.lines.size());
+    std::size_t vertices = 0;
+    for (const ComparedLine& line : plot.lines) {
+        polylines.push_back(plotPolylines(line.points, map, pixel, timeLine));
+        for (const QPolygonF& polyline : polylines.back())
+            vertices += static_cast<std::size_t>(polyline.size());
+    }
+    // More corners than a few per pixel of the plot's width: hairlines (a screen or a picture;
+    // a PDF page keeps its lines, the reader's viewer draws them).
+    const bool hairline =
+        !isVector(painter) && static_cast<double>(vertices) > 2 * frame.plot.width() / pixel;
     painter.setClipRect(frame.plot.adjusted(-4, -4, 4, 4), Qt::IntersectClip);
-    for (const ComparedLine& line : plot.lines)
-        drawRunLine(painter, line, map, pixel, timeLine, frame.font);
+    for (std::size_t i = 0; i < plot.lines.size(); ++i)
+        drawRunLine(painter, plot.lines[i], polylines[i], map, hairline, frame.font);
     if (graph == ComparisonGraph::VoltageOverCurrent) {
         painter.setClipRect(frame.plot, Qt::ReplaceClip);
         drawFit(painter, comparison, plot, frame);
@@ -470,13 +497,20 @@ void paintSummary(QPainter& painter, const QRectF& area, const Comparison& compa
         const QFontMetricsF metrics(painter.font());
         const double width = metrics.horizontalAdvance(plot.largestText) + frame.font;
         const double height = frame.font * 1.4;
-        // Above the ring, or below it when the ring touches the top; kept inside the plot.
-        double top = at.y() - radius * 2.2 - height;
-        if (top < frame.plot.top())
-            top = at.y() + radius * 2.2;
-        const double left = std::clamp(at.x() - width / 2, frame.plot.left(),
-                                        std::max(frame.plot.left(), frame.plot.right() - width));
-        painter.drawText(QRectF(left, top, width, height), Qt::AlignCenter, plot.largestText);
+        const double ring = radius * 2.2;
+        // Above the ring; where the ring touches the top, beside it (right, or left when the
+        // plot ends there), so that the text never crosses the stem.
+        double top = at.y() - ring - height;
+        double left = std::clamp(at.x() - width / 2, frame.plot.left(),
+                                 std::max(frame.plot.left(), frame.plot.right() - width));
+        if (top < frame.plot.top()) {
+            top = std::max(frame.plot.top(), at.y() - height / 2);
+            left = at.x() + ring + width <= frame.plot.right() ? at.x() + ring
+                                                               : at.x() - ring - width;
+        }
+        const QRectF label(left, top, width, height);
+        painter.fillRect(label, QColor(255, 255, 255, 220));
+        painter.drawText(label, Qt::AlignCenter, plot.largestText);
     }
 }
 
