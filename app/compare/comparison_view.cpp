@@ -8,27 +8,19 @@ namespace pelmora {
 
 namespace {
 
+// How comparisonStyle draws each position, in words: its colour and its line.
 QString colourName(std::size_t position)
 {
-    // The Okabe–Ito colours in the order comparisonStyle gives them.
     static const char* const names[] = {"橙", "空色", "青緑", "黄", "青", "朱", "赤紫", "黒"};
     return QString::fromUtf8(names[position % std::size(names)]);
 }
 
-QString lineName(Qt::PenStyle style)
+QString lineName(std::size_t position)
 {
-    switch (style) {
-    case Qt::DashLine:
-        return QStringLiteral("破線");
-    case Qt::DotLine:
-        return QStringLiteral("点線");
-    case Qt::DashDotLine:
-        return QStringLiteral("一点鎖線");
-    case Qt::DashDotDotLine:
-        return QStringLiteral("二点鎖線");
-    default:
-        return QStringLiteral("実線");
-    }
+    static const char* const names[] = {"実線",     "破線",         "点線",
+                                        "一点鎖線", "二点鎖線",     "長い破線",
+                                        "長い一点鎖線", "細かい点線"};
+    return QString::fromUtf8(names[position % std::size(names)]);
 }
 
 QString markerName(MarkerShape marker)
@@ -63,7 +55,7 @@ QString comparisonLegendText(const Comparison& comparison)
         const RunStyle style = comparisonStyle(static_cast<std::size_t>(i));
         lines << QStringLiteral("%1（%2・%3・%4）")
                      .arg(comparison.legend[i], colourName(static_cast<std::size_t>(i)),
-                          lineName(style.line), markerName(style.marker));
+                          lineName(static_cast<std::size_t>(i)), markerName(style.marker));
     }
     return lines.join(QLatin1Char('\n'));
 }

@@ -757,14 +757,14 @@ TEST_F(TimedRunTest, CompareOpensOneComparisonWindowWithTheRunJustKept)
     commitText(form().conditionBox(), QStringLiteral("LED"));
     form().compareButton().click();
     SecondaryWindow<CompareWindow>& compare = internals(*controller).compareWindow();
-    ASSERT_TRUE(compare.exists());
-    EXPECT_TRUE(compare.existing()->isVisible());
-    const CompareHandler* handler = compare.existing()->findChild<CompareHandler*>();
+    CompareWindow* first = compare.existing();
+    ASSERT_NE(first, nullptr);
+    EXPECT_TRUE(first->isVisible());
+    const CompareHandler* handler = first->findChild<CompareHandler*>();
     ASSERT_NE(handler, nullptr);
     EXPECT_EQ(handler->comparison()->legend, QStringList({"LED"})) << "today's run, as typed";
 
     // The main window's button brings the same window back.
-    CompareWindow* first = compare.existing();
     internals(*controller).window().findChild<QPushButton*>(QStringLiteral("cmdCompare"))->click();
     EXPECT_EQ(compare.existing(), first);
     first->close();

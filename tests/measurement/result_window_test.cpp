@@ -79,7 +79,8 @@ protected:
                           {[this] { return desktop; },
                            [] { return QDateTime(QDate(2006, 9, 21), QTime(14, 5, 9)); },
                            [this](int row) { selectedRows.push_back(row); },
-                           [this](const QString& condition) { kept.push_back(condition); }});
+                           [this](const QString& condition) { kept.push_back(condition); },
+                           {}});
     }
     void TearDown() override { delete form; }
 
@@ -182,7 +183,7 @@ TEST_F(ResultWindowTest, TheConditionIsKeptWhenTypingIsOverAndLeavesTheFileAsItW
     // typed when the window goes.
     form = new ResultWindow;
     new ResultHandler(alive(form), record, dialogs,
-                      {{}, {}, {}, [this](const QString& condition) { kept.push_back(condition); }});
+                      {{}, {}, {}, [this](const QString& condition) { kept.push_back(condition); }, {}});
     kept.clear();
     commitText(*control<QLineEdit>("txtCondition"), QStringLiteral("速く回す"));
     record.clear();
@@ -384,7 +385,7 @@ TEST_F(ResultWindowTest, TheSaveFolderCanBeChosenBeforehandAndSetBackToTheDeskto
     // Remembered: a window of a later run saves there too.
     {
         ResultWindow later;
-        new ResultHandler(later, record, dialogs, {[this] { return desktop; }, {}, {}, {}});
+        new ResultHandler(later, record, dialogs, {[this] { return desktop; }, {}, {}, {}, {}});
         EXPECT_EQ(later.saveFolderText(), "保存先: " + QDir::toNativeSeparators(share));
     }
 
