@@ -73,6 +73,41 @@ ensure_packages() {
   as_root env DEBIAN_FRONTEND=noninteractive apt-get install -y --no-install-recommends "${missing[@]}"
 }
 
+# debian_source WORK PACKAGE: download PACKAGE's upstream source tarballs (its .orig files, all a
+# build here uses) into WORK/PACKAGE, without touching the machine's apt set-up: a private
+# configuration (in WORK/apt) whose deb-src entries are the machine's own deb entries. The
+# addresses and SHA-256 sums come from apt's signed index; each download is checked against its
+# sum. Debian's own patches are not fetched (the mirror does not always carry them).
+debian_source() {
+  local work=$1 package=$2 f
+  local opts=(-o Dir::Etc::SourceList=/dev/null -o "Dir::Etc::SourceParts=$work/apt/parts"
+              -o "Dir::State::Lists=$work/apt/lists" -o "Dir::Cache=$work/apt/cache"
+              -o APT::Sandbox::User=root)
+  if [ ! -d "$work/apt/lists" ] || [ -z "$(ls -A "$work/apt/lists" 2>/dev/null | grep -v partial)" ]; then
+    rm -rf "$work/apt"
+    mkdir -p "$work/apt/parts" "$work/apt/lists/partial" "$work/apt/cache"
+    for f in /etc/apt/sources.list.d/*.sources; do
+      [ -f "$f" ] || continue
+      sed 's/^Types:.*\bdeb\b.*/Types: deb-src/' "$f" >"$work/apt/parts/$(basename "$f")"
+    done
+    if [ -f /etc/apt/sources.list ]; then
+      sed -n 's/^deb /deb-src /p' /etc/apt/sources.list >"$work/apt/parts/main.list"
+    fi
+    apt-get "${opts[@]}" update -qq
+  fi
+  rm -rf "${work:?}/$package"
+  mkdir -p "$work/$package"
+  local uris uri name size sum
+  uris=$(apt-get "${opts[@]}" source --print-uris "$package" | grep -E "^'[^']*\.orig(-[A-Za-z0-9-]+)?\.tar\.")
+  [ -n "$uris" ] || { echo "debian_source: apt offers no $package source" >&2; return 1; }
+  while read -r uri name size sum; do
+    uri=${uri//\'/}
+    curl -fsSL --retry 3 -o "$work/$package/$name" "$uri"
+    echo "${sum#SHA256:}  $work/$package/$name" | sha256sum -c --quiet - || {
+      echo "debian_source: $name does not match apt's index" >&2; return 1; }
+  done <<<"$uris"
+}
+
 # build_preset PRESET: configure with the preset's settings (again each time: a tree that
 # build_program configured without tests gets them back) and build everything.
 build_preset() {
