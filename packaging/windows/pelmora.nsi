@@ -5,9 +5,9 @@
 ;   REMOVE_NSH   generated: Delete/RMDir lines for the same files, deepest folders last
 ;   OUTFILE      the setup program to write
 ;   SIGN_UNINSTALLER  optional: the command that signs a file in place, given its path last
-; Installs under Program Files\Pelmora, registers quorvel.dll machine-wide, adds the Start-menu
-; entry, the desktop shortcut and the entry in "Apps & features"; the uninstaller removes exactly
-; what was installed and nothing the user made. /S installs and uninstalls silently.
+; Installs under Program Files\Pelmora, registers quorvel.dll machine-wide, adds the firewall rule
+; of the class page, the Start-menu entry, the desktop shortcut and the entry in "Apps &
+; features"; the uninstaller removes exactly what was installed and nothing the user made. /S installs and uninstalls silently.
 ; The finish page offers no "run" box: the program would start with this setup's administrator
 ; token (its CSV files on the administrator's desktop). The teacher starts it from the shortcut.
 
@@ -67,6 +67,8 @@ LangString RegisterFailed ${LANG_JAPANESE} "部品 quorvel.dll を登録でき�
 LangString RegisterFailed ${LANG_ENGLISH} "The component quorvel.dll could not be registered. The installation was undone."
 LangString OldRemovalFailed ${LANG_JAPANESE} "以前の Pelmora を削除できませんでした。インストールを中止します。"
 LangString OldRemovalFailed ${LANG_ENGLISH} "The earlier Pelmora could not be removed. The installation stops."
+LangString FirewallFailed ${LANG_JAPANESE} "Windows ファイアウォールの規則を追加できませんでした。「クラスに表示」を初めて使うとき、Windows が許可を求めます。"
+LangString FirewallFailed ${LANG_ENGLISH} "The Windows Firewall rule could not be added. Windows will ask for permission when 「クラスに表示」 is first used."
 
 ; The files of this version, removed on rollback and by the uninstaller. Only these: CSV files
 ; and anything else a user put into the folder stay, and a folder that is not empty stays.
@@ -123,6 +125,25 @@ LangString OldRemovalFailed ${LANG_ENGLISH} "The earlier Pelmora could not be re
   opened:
     FileClose $0
   closed:
+!macroend
+
+; The class page's devices reach Pelmora.exe on the school's private and domain networks only,
+; never on a public one (a station, a café). Any earlier rule of the same name goes first, so
+; installing again leaves one rule. A firewall that refuses costs only Windows' own question at
+; the first sharing: it does not undo the installation.
+!define FIREWALL_RULE "Pelmora"
+!macro AddFirewallRule
+  nsExec::ExecToLog '"$SYSDIR\netsh.exe" advfirewall firewall delete rule name="${FIREWALL_RULE}"'
+  Pop $0
+  nsExec::ExecToLog '"$SYSDIR\netsh.exe" advfirewall firewall add rule name="${FIREWALL_RULE}" dir=in action=allow program="$INSTDIR\Pelmora.exe" protocol=TCP profile=private,domain enable=yes'
+  Pop $0
+  ${If} $0 != 0
+    DetailPrint "$(FirewallFailed)"
+  ${EndIf}
+!macroend
+!macro RemoveFirewallRule
+  nsExec::ExecToLog '"$SYSDIR\netsh.exe" advfirewall firewall delete rule name="${FIREWALL_RULE}"'
+  Pop $0
 !macroend
 
 !macro RequireAdmin
@@ -183,6 +204,8 @@ Section "Pelmora" SecMain
     Abort
   ${EndIf}
 
+  !insertmacro AddFirewallRule
+
   CreateShortCut "$SMPROGRAMS\${PRODUCT}.lnk" "$INSTDIR\Pelmora.exe" "" "$INSTDIR\Pelmora.exe" 0
   CreateShortCut "$DESKTOP\${PRODUCT}.lnk" "$INSTDIR\Pelmora.exe" "" "$INSTDIR\Pelmora.exe" 0
 
@@ -210,6 +233,7 @@ Section "Uninstall"
   ; the rest, so a failure here does not stop the removal.
   !insertmacro CallComponentIn HKLM unregister
   !insertmacro CallComponentIn HKCU unregister
+  !insertmacro RemoveFirewallRule
   Delete "$SMPROGRAMS\${PRODUCT}.lnk"
   Delete "$DESKTOP\${PRODUCT}.lnk"
   !insertmacro RemoveInstalledFiles

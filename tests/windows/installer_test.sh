@@ -7,7 +7,9 @@
 # cannot be registered (setup fails and leaves nothing behind). The prefix starts with a stale
 # per-user registration of the administrator: after setup only the machine's classes hold the
 # component, after the uninstall neither hive does. The installed quorvel.dll needs no DLL
-# beside it.
+# beside it. Wine's netsh does nothing: a recorder stands in for it, so the firewall rule of the
+# class page is judged by the commands setup gives (private and domain networks only, removed
+# by the uninstaller).
 #   installer_test.sh SETUP_EXE PACKAGE_SCRIPT WINDOWS_BUILD METER_SIM
 # The installed program reads two meter-sim meters on COM1 and COM2 through
 # pelmora-run-driver.exe of WINDOWS_BUILD, run from the installed folder for that check only, so
@@ -28,7 +30,7 @@ need_built "scripts/test makes it with scripts/windows-package" "$setup"
 need_built "scripts/test builds the windows preset" "$driver_exe"
 
 wine_scratch
-export WINEDLLOVERRIDES="winemenubuilder.exe=d"
+export WINEDLLOVERRIDES="winemenubuilder.exe=d;netsh.exe=n"
 # Wine links the user's Desktop and Documents to $HOME: keep them inside the test's folder.
 export HOME=$work/home
 mkdir -p "$HOME"
@@ -42,6 +44,11 @@ reg_has() { wine reg query "$1" >/dev/null 2>&1; }
 reg_lacks() { ! reg_has "$1"; }
 
 wineboot -i >/dev/null 2>&1
+netsh_log=$work/netsh.log
+x86_64-w64-mingw32-gcc -municode -O1 -o "$WINEPREFIX/drive_c/windows/system32/netsh.exe" \
+  "$(dirname "$0")/command_recorder.c" || { echo "cannot build the netsh recorder"; exit 1; }
+PELMORA_RECORD=$(winepath -w "$netsh_log")
+export PELMORA_RECORD
 # COMn of the prefix leads to meter-sim's link for port n.
 for n in 1 2; do
   wine reg add 'HKLM\Software\Wine\Ports' /v "COM$n" /d "$work/ports/COM$n" /f >/dev/null 2>&1
@@ -129,6 +136,18 @@ check "installing again over the installation exits 0" install
 check "still installed after the second install" test -f "$install_dir/Pelmora.exe"
 check "component still registered after the second install" reg_has 'HKCR\Quorvel.FtClass1'
 
+# Each install removes the rule of its name, then adds it for the installed program on private
+# and domain networks.
+firewall_rule_added_twice() {
+  local adds rule
+  adds=$(grep -c 'advfirewall firewall add rule name="Pelmora" ' "$netsh_log")
+  rule=$(grep 'advfirewall firewall add rule' "$netsh_log" | tail -n 1)
+  [ "$adds" -eq 2 ] &&
+    grep -qF 'dir=in action=allow program="C:\Program Files\Pelmora\Pelmora.exe" protocol=TCP profile=private,domain enable=yes' <<<"$rule" &&
+    ! grep -qi public "$netsh_log" || { cat "$netsh_log"; return 1; }
+}
+check "firewall rule for the class page, private and domain networks only" firewall_rule_added_twice
+
 # What the teacher made stays: a result on the desktop, a file of theirs in the folder.
 printf 'x\r\n' >"$desktop/Sample_2026121310305.csv"
 printf 'mine\r\n' >"$install_dir/notes.txt"
@@ -148,6 +167,11 @@ class_in_no_hive() {
     reg_lacks "$user_classes\\Quorvel.FtClass1"
 }
 check "neither hive has the class" class_in_no_hive
+firewall_rule_removed_last() {
+  tail -n 1 "$netsh_log" | grep -q 'advfirewall firewall delete rule name="Pelmora"$'
+}
+check "firewall rule removed by the uninstaller" firewall_rule_removed_last
+
 rm -f "$install_dir/notes.txt"
 rmdir "$install_dir" 2>/dev/null
 
