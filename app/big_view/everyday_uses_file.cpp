@@ -18,8 +18,8 @@ std::optional<QString> readText(const QString& path)
 {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
-        qWarning().noquote() << "everyday uses: cannot read" << QDir::toNativeSeparators(path)
-                             << "(" << file.errorString() << ")";
+        qWarning().noquote() << QStringLiteral("everyday uses: cannot read %1 (%2)")
+                                    .arg(QDir::toNativeSeparators(path), file.errorString());
         return std::nullopt;
     }
     const QByteArray bytes = file.readAll();
@@ -83,10 +83,13 @@ std::vector<EverydayUse> loadEverydayUses(const QString& path, const QString& sh
         source = path.isEmpty() || !copyShipped(shipped, path) ? shipped : path;
 
     if (source.isEmpty()) {
-        qWarning().noquote() << "everyday uses: no table at"
-                             << QDir::toNativeSeparators(path.isEmpty() ? shipped : path)
-                             << "nor at" << QDir::toNativeSeparators(shipped)
-                             << "; the built-in uses are taken";
+        QStringList looked;
+        for (const QString& place : {path, shipped})
+            if (!place.isEmpty())
+                looked << QDir::toNativeSeparators(place);
+        qWarning().noquote() << QStringLiteral("everyday uses: no table (looked for %1); the "
+                                               "built-in uses are taken")
+                                    .arg(looked.join(QStringLiteral(", ")));
         return defaultEverydayUses();
     }
     const std::optional<QString> text = readText(source);
@@ -101,8 +104,9 @@ std::vector<EverydayUse> loadEverydayUses(const QString& path, const QString& sh
                                     .arg(line.number)
                                     .arg(line.reason, line.text);
     if (table.uses.empty()) {
-        qWarning().noquote() << "everyday uses:" << QDir::toNativeSeparators(source)
-                             << "holds no use; the built-in uses are taken";
+        qWarning().noquote() << QStringLiteral("everyday uses: %1 holds no use; the built-in "
+                                               "uses are taken")
+                                    .arg(QDir::toNativeSeparators(source));
         return defaultEverydayUses();
     }
     return std::move(table.uses);
