@@ -1,5 +1,5 @@
 # Install rules and the Debian package: the program, the component library, the tools, the
-# desktop entry and the icons.
+# desktop entry, the icons and the table of everyday uses.
 include(GNUInstallDirs)
 
 set(PELMORA_COMPONENT_DIR "${CMAKE_INSTALL_LIBDIR}/pelmora")
@@ -21,6 +21,8 @@ install(FILES ${PROJECT_SOURCE_DIR}/packaging/icons/org.pelmora.Pelmora.svg
 install(FILES ${PROJECT_SOURCE_DIR}/packaging/icons/org.pelmora.Pelmora-48.png
         DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/48x48/apps
         RENAME org.pelmora.Pelmora.png)
+# The table of everyday uses of the big view, which the program copies for the teacher to edit.
+install(FILES ${PELMORA_EVERYDAY_USES} DESTINATION ${CMAKE_INSTALL_DATADIR}/pelmora)
 # The guides with the pictures they show.
 file(GLOB pelmora_guide_pictures ${PROJECT_SOURCE_DIR}/docs/*.png)
 install(FILES ${PROJECT_SOURCE_DIR}/docs/guide.ja.md ${PROJECT_SOURCE_DIR}/docs/guide.en.md

@@ -1,5 +1,5 @@
 # cmake -P script: the folder a Windows PC runs Pelmora from, with nothing else installed.
-#   -DDIST=<folder> -DPROGRAMS=<exe;dll...> -DQT_PREFIX=<Qt for Windows> -DCXX=<the g++>
+#   -DDIST=<folder> -DPROGRAMS=<exe;dll;data files...> -DQT_PREFIX=<Qt for Windows> -DCXX=<the g++>
 #   -DSTRIP=<strip>
 # Qt's libraries, the Windows platform plugin (styles too, when Qt has them as plugins) and the
 # SQLite driver of the library of runs, the C++ runtime of the compilers Qt was built with, then

@@ -1,6 +1,7 @@
 // Where live readings are shown: the main window implements this over its controls (and the
-// secondary windows it creates at first use); tests record what was shown. Only written:
-// what was shown is kept in the readings and the power, never asked of the display.
+// secondary windows it creates at first use), the big view over its own; tests record what was
+// shown. Only written: what was shown is kept in the readings and the power, never asked of the
+// display.
 #pragma once
 
 #include "acquisition/function_codes.h"
@@ -27,7 +28,15 @@ public:
     virtual void showHeard(Meter meter) = 0;
 
     virtual void showPower(const QString& text) = 0;
-    virtual void showEnergy(const QString& text) = 0;
+    // The day's energy: the text in kilowatt-hours, and the total it was made from, in
+    // watt-seconds (joules).
+    virtual void showEnergy(const QString& kilowattHours, double wattSeconds) = 0;
 };
+
+// What a silent or lost meter's value shows instead of a reading, wherever it is shown.
+inline QString silentValueText()
+{
+    return QStringLiteral("---");
+}
 
 } // namespace pelmora

@@ -49,7 +49,8 @@ void LivePower::withdraw()
 void LivePower::energyTick()
 {
     energyTotal_ += shownPower_;
-    display_.showEnergy(QString::fromStdString(generalText(energyTotal_ / 3600 / 1000)));
+    display_.showEnergy(QString::fromStdString(generalText(energyTotal_ / 3600 / 1000)),
+                        energyTotal_);
 }
 
 } // namespace pelmora

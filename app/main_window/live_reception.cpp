@@ -9,7 +9,8 @@ LiveReception::LiveReception(const std::array<CommControl*, 2>& ports,
                              std::array<MeterReading, 2>& readings, IntervalTimer& energyTimer,
                              MeasureWindow& window, AuxiliaryWindows& windows,
                              std::function<void()> captionsShown, QObject* parent)
-    : QObject(parent), display_(window, windows, std::move(captionsShown)), silence_(display_, [this] { power_.withdraw(); }),
+    : QObject(parent), mainDisplay_(window, windows, std::move(captionsShown)),
+      display_(mainDisplay_), silence_(display_, [this] { power_.withdraw(); }),
       // The energy timer keeps its current second when the same period is set again, as it is
       // with every reading of meter 2.
       power_(

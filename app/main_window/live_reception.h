@@ -4,6 +4,7 @@
 #pragma once
 
 #include "acquisition/component_frame_decoder.h"
+#include "acquisition/live_display_fan_out.h"
 #include "acquisition/live_power.h"
 #include "acquisition/meter_reading.h"
 #include "acquisition/meter_silence.h"
@@ -40,10 +41,13 @@ public:
     LivePower& power() { return power_; }
     const MeterSilence& silence() const { return silence_; }
     const LivePower& power() const { return power_; }
+    // Where the readings go: the main window first, other views as they attach.
+    LiveDisplayFanOut& displays() { return display_; }
 
 private:
     ComponentFrameDecoder decoder_;
-    MeasureLiveDisplay display_;
+    MeasureLiveDisplay mainDisplay_;
+    LiveDisplayFanOut display_;
     MeterSilence silence_;
     LivePower power_;
     std::array<ReceiveHandler, 2> handlers_; // by indexOf(Meter)

@@ -1,6 +1,7 @@
 #include "main_window/measure_controller.h"
 
 #include "acquisition/line_settings.h"
+#include "big_view/big_view_handler.h"
 #include "compare/compare_handler.h"
 #include "main_window/title_window.h"
 #include "measurement/picture_box.h"
@@ -51,6 +52,12 @@ MeasureController::MeasureController(const CommFactory& makeComm, Dialogs& dialo
       compare_([this] {
           return std::unique_ptr<CompareWindow>(
               CompareHandler::createWindow(*runs_, dialogs_, &window_));
+      }),
+      // A window of its own rather than the main window's: on a single screen the main window
+      // can be brought in front of it.
+      bigView_([this] {
+          return std::unique_ptr<BigViewWindow>(
+              BigViewHandler::createWindow(live_->displays(), record_));
       })
 {
     if (!options_.holdTitle)
@@ -126,6 +133,8 @@ MeasureController::MeasureController(const CommFactory& makeComm, Dialogs& dialo
     portSetup_.watchConnections(this);
     connect(&window_, &MeasureWindow::endClicked, this, &MeasureController::endClicked);
     connect(&window_, &MeasureWindow::compareClicked, this, &MeasureController::openComparison);
+    connect(&window_, &MeasureWindow::bigViewClicked, this, &MeasureController::openBigView);
+    connect(&window_, &MeasureWindow::bigViewKey, this, &MeasureController::toggleBigView);
     timedRun_->setOpenComparison([this] { openComparison(); });
     connect(&window_, &MeasureWindow::closing, this, &MeasureController::windowClosing);
 
@@ -199,6 +208,28 @@ void MeasureController::openComparison()
     } else {
         window.present();
     }
+}
+
+void MeasureController::openBigView()
+{
+    BigViewWindow* open = bigView_.existing();
+    if (open != nullptr && open->isVisible()) {
+        bringToFront(*open);
+        return;
+    }
+    // Closed, and on its way out.
+    if (open != nullptr)
+        bigView_.destroy();
+    BigViewHandler::present(bigView_.use(), &window_);
+}
+
+void MeasureController::toggleBigView()
+{
+    const BigViewWindow* open = bigView_.existing();
+    if (open != nullptr && open->isVisible())
+        bigView_.destroy();
+    else
+        openBigView();
 }
 
 void MeasureController::windowClosing()

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "acquisition/port_setup_flow.h"
+#include "big_view/big_view_window.h"
 #include "compare/compare_window.h"
 #include "main_window/auxiliary_windows.h"
 #include "main_window/live_reception.h"
@@ -72,6 +73,9 @@ private:
     void endClicked();
     // 「くらべる」, on the main window or the result window.
     void openComparison();
+    // 「大きく表示」 opens the big view or brings it forward; F11 opens it or closes it.
+    void openBigView();
+    void toggleBigView();
     void windowClosing();
     void endAtOnce();
     CommControl& port(Meter meter) { return *ports_[indexOf(meter)]; }
@@ -97,6 +101,8 @@ private:
     std::unique_ptr<AuxiliaryWindows> auxiliary_;
     std::unique_ptr<LiveReception> live_;
     SecondaryWindow<CompareWindow> compare_;
+    // Before the live readings and the record it follows are gone.
+    SecondaryWindow<BigViewWindow> bigView_;
 };
 
 // The controller's parts, for tests and drivers that press, drive and watch them as the
@@ -123,6 +129,7 @@ public:
     LiveReception& live() { return *c_.live_; }
     SecondaryWindow<CompareWindow>& compareWindow() { return c_.compare_; }
     void openComparison() { c_.openComparison(); }
+    SecondaryWindow<BigViewWindow>& bigView() { return c_.bigView_; }
 
     // The buttons that start the program's work, as the operator presses them.
     void pressPortSet() { c_.window_.pressPortSet(); }

@@ -87,9 +87,9 @@ void MeasureLiveDisplay::showPower(const QString& text)
     power_.setText(text);
 }
 
-void MeasureLiveDisplay::showEnergy(const QString& text)
+void MeasureLiveDisplay::showEnergy(const QString& kilowattHours, double)
 {
-    energy_.setText(text);
+    energy_.setText(kilowattHours);
 }
 
 } // namespace pelmora

@@ -33,10 +33,10 @@ public:
     void showSilence(Meter meter, int secondsAgo) override;
     void showHeard(Meter meter) override;
     void showPower(const QString& text) override;
-    void showEnergy(const QString& text) override;
+    void showEnergy(const QString& kilowattHours, double wattSeconds) override;
 
     // What a silent or lost meter's value box shows instead of a reading.
-    static QString silentValueText() { return tr("---"); }
+    static QString silentValueText() { return pelmora::silentValueText(); }
 
 private:
     // Where one meter's reading goes. The small windows are reached anew at every write,

@@ -3,6 +3,7 @@
 #include "ui_measure_window.h"
 
 #include <QCloseEvent>
+#include <QShortcut>
 
 namespace pelmora {
 
@@ -21,6 +22,9 @@ MeasureWindow::MeasureWindow(QWidget* parent)
     connect(ui_->cmdPower_Second, &QPushButton::clicked, this, &MeasureWindow::perSecondClicked);
     connect(ui_->cmdYchange, &QPushButton::clicked, this, &MeasureWindow::axisMaxClicked);
     connect(ui_->cmdCompare, &QPushButton::clicked, this, &MeasureWindow::compareClicked);
+    connect(ui_->cmdBigView, &QPushButton::clicked, this, &MeasureWindow::bigViewClicked);
+    auto* bigView = new QShortcut(QKeySequence(Qt::Key_F11), this);
+    connect(bigView, &QShortcut::activated, this, &MeasureWindow::bigViewKey);
     connect(ui_->cmdEnd, &QPushButton::clicked, this, &MeasureWindow::endClicked);
 }
 

@@ -85,6 +85,8 @@ signals:
     void perSecondClicked(); // cmdPower_Second
     void axisMaxClicked();   // cmdYchange
     void compareClicked();   // cmdCompare
+    void bigViewClicked();   // cmdBigView
+    void bigViewKey();       // F11
     void endClicked();       // cmdEnd
     // The window is being closed by anything but the program itself (close box, system
     // menu, window system). The close always goes ahead.

@@ -27,11 +27,6 @@ template <class Step> bool attempt(Step&& step) noexcept
     }
 }
 
-QString text(double value)
-{
-    return QString::fromStdString(generalText(value));
-}
-
 } // namespace
 
 TimedRun::TimedRun(RunRecord& record, const Controls& controls, InputSource input,
@@ -146,7 +141,7 @@ void TimedRun::tick()
 
     controls_.lblRestMsg.setText(tr("あと"));
     controls_.lblSecondMsg.setText(tr("秒"));
-    controls_.lblCount.setText(text(record_.remaining()));
+    controls_.lblCount.setText(record_.remainingText());
 
     if (!record_.timeIsUp() && !record_.isFull())
         return;

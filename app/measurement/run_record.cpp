@@ -50,6 +50,11 @@ QString RunRecord::timeText() const
     return shown;
 }
 
+QString RunRecord::remainingText() const
+{
+    return text(remaining());
+}
+
 ColumnHeaders RunRecord::columnHeaders() const
 {
     ColumnHeaders headers;
@@ -77,6 +82,7 @@ void RunRecord::start(const QString& entered, double seconds, const QDateTime& a
     enteredTime_ = entered;
     measuringTime_ = seconds;
     startedAt_ = at;
+    emit started();
 }
 
 void RunRecord::setCaptions(const RunCaptions& captions)

@@ -12,9 +12,11 @@
 //   captions(), columnHeaders()                  the meters' names and axis captions
 //   axes(graph)                                  the axis maxima in force
 //   tickCount(), samples(), sample(i)            one RunSample per tick, in tick order
+//   remaining(), remainingText()                 the seconds still to go
 //   peakPower(), energySum(), meanPower()        the figures, single precision as shown
 //   isFinished(), results()                      the four result texts, once the run is over
-// Observing: cleared() when a run starts, captionsChanged(), axesChanged(graph),
+// Observing: cleared() when a run starts, started() when its time is accepted,
+// captionsChanged(), axesChanged(graph),
 // sampleAppended(index) after every tick, finished() when the results are there. All on the
 // user-interface thread; a slot may read the record.
 #pragma once
@@ -138,8 +140,9 @@ public:
     float energySum() const { return energySum_; } // joules: one sample per second
     float meanPower() const { return meanPower_; } // set when the run finishes
 
-    // Seconds still to go after the ticks so far.
+    // Seconds still to go after the ticks so far, and as the countdown shows them.
     double remaining() const { return measuringTime_ - tickCount(); }
+    QString remainingText() const;
     // Whether the run has to end after its latest tick: its time is up or its count full.
     bool timeIsUp() const { return !(remaining() > 0); }
     bool isFull() const { return tickCount() >= kLongestRun; }
@@ -173,6 +176,7 @@ public:
 
 signals:
     void cleared();
+    void started();
     void captionsChanged();
     void axesChanged(pelmora::GraphId graph);
     void sampleAppended(int index);

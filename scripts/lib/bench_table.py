@@ -1,7 +1,8 @@
 """Prints the performance table of scripts/bench from the benchmarks' JSON files and the
 process figures of soak-driver.
   bench_table.py OUTDIR     (OUTDIR holds decoder.json component.json live.json probe.json
-                             measurement.json export.json runs.json process-N.json machine.json)"""
+                             measurement.json export.json runs.json process-N.json bigview-N.json
+                             machine.json)"""
 import glob
 import json
 import os
@@ -29,10 +30,10 @@ def aggregates(doc, aggregate="median"):
     return found
 
 
-def process_figures(outdir):
+def process_figures(outdir, kind="process"):
     """The program sessions taken together: the median session by CPU, and the largest peak."""
     sessions = [load(outdir, os.path.basename(p))
-                for p in sorted(glob.glob(os.path.join(outdir, "process-*.json")))]
+                for p in sorted(glob.glob(os.path.join(outdir, kind + "-*.json")))]
     sessions = [s for s in sessions if s]
     if not sessions:
         return None, 0
@@ -69,6 +70,7 @@ def main():
     probe = aggregates(load(outdir, "probe.json"))
     runs = aggregates(load(outdir, "runs.json"))
     proc, sessions = process_figures(outdir)
+    big, big_sessions = process_figures(outdir, "bigview")
     machine = load(outdir, "machine.json") or {}
 
     b = dec.get("BM_DecodeFrame")
@@ -197,11 +199,22 @@ def main():
     else:
         row("Program CPU and memory", "no result", "<= 1% of one core, <= 80 MB flat", False)
 
+    # The same sessions with the big view open: its digits redrawn a few times a second.
+    if proc and big:
+        alone, beside = proc["cpu_percent_of_core"], big["cpu_percent_of_core"]
+        every = ", ".join(f"{c:.2f}" for c in big["cpu_percent_all"])
+        ratio = beside / alone if alone > 0 else float("inf")
+        row("Program CPU with the big view open",
+            f"{beside:.2f}% of one core vs {alone:.2f}% alone ({ratio:.2f}x; sessions: {every})",
+            "within 1.2x", ratio <= 1.2)
+    else:
+        row("Program CPU with the big view open", "no result", "within 1.2x", False)
+
     reps = machine.get("repetitions", "?")
     print(f"Machine: {machine.get('cpu', '?')}, {machine.get('nproc', '?')} cores, "
           f"load average {machine.get('load', '?')}")
     print(f"Benchmarks: medians of {reps} repetitions; program: median of {sessions} sessions "
-          f"(peak: the largest).")
+          f"(peak: the largest), {big_sessions} more with the big view.")
     print()
     widths = [max(len(r[i]) for r in rows + [("What", "Figure", "Goal", "Goal met")])
               for i in range(4)]

@@ -101,6 +101,7 @@ TEST(Energy, EachTickAddsThePowerAsShownAndShowsTheTotalInKilowattHours)
     live.energyTick();
     EXPECT_DOUBLE_EQ(live.energyTotal(), 3.0);
     EXPECT_EQ(display.energy, "8.33333333333333E-07");
+    EXPECT_DOUBLE_EQ(display.energyTotal, 3.0) << "the joules go with the text";
 
     // A box that formats its text its own way changes nothing: the energy adds what was shown.
     display.power = QStringLiteral("30.00");

@@ -60,7 +60,11 @@ public:
     }
     void showHeard(Meter meter) override { silentFor[indexOf(meter)] = -1; }
     void showPower(const QString& text) override { power = text; }
-    void showEnergy(const QString& text) override { energy = text; }
+    void showEnergy(const QString& text, double wattSeconds) override
+    {
+        energy = text;
+        energyTotal = wattSeconds;
+    }
 
     // By indexOf(Meter).
     std::array<QString, 2> value;
@@ -71,6 +75,7 @@ public:
     QString lastReason;
     QString power;
     QString energy;
+    double energyTotal = 0;
 };
 
 inline QByteArray frameBytes(const char* display, std::initializer_list<quorvel::Annunciator> lit)

@@ -137,7 +137,7 @@ public:
     void showSilence(Meter, int) override {}
     void showHeard(Meter) override {}
     void showPower(const QString&) override {}
-    void showEnergy(const QString&) override {}
+    void showEnergy(const QString&, double) override {}
 
     QString value;
 

@@ -1,6 +1,7 @@
 // Live readings end to end: frames written to the virtual meters' pseudo-terminals travel
 // through the serial controls, the receive handlers and the registered component to the
 // values, captions, power and energy of the main window.
+#include "big_view/big_view_window.h"
 #include "live_fixture.h"
 #include "measurement/result_csv.h"
 #include "measurement/result_picture.h"
@@ -325,6 +326,35 @@ TEST_F(SilentMeter, ItsValueIsGreyedAndThePowerStopsUntilItSendsAgain)
     EXPECT_EQ(ui().txtValue1->toolTip(), "");
     EXPECT_EQ(ui().txtValue1->palette().color(QPalette::Text), normal);
     EXPECT_GT(internals(*controller).live().power().power(), 0.0F);
+}
+
+// The big view on real meters: it shows the main window's texts, and a meter that falls silent
+// shows its dashes there, never its last number, until it sends again.
+TEST_F(SilentMeter, TheBigViewShowsTheDashesOfASilentMeterAsTheMainWindowDoes)
+{
+    startProgram();
+    ui().cmdBigView->click();
+    BigViewWindow* view = internals(*controller).bigView().existing();
+    ASSERT_NE(view, nullptr);
+    auto* value = view->findChild<QLineEdit*>(QStringLiteral("txtValue1"));
+    auto* power = view->findChild<QLineEdit*>(QStringLiteral("txtPower"));
+    ASSERT_TRUE(waitFor([&] { return value->text() == "12" && power->text() == "3"; }));
+    QStringList shown;
+    QObject::connect(value, &QLineEdit::textChanged, value,
+                     [&](const QString& text) { shown << text; });
+
+    signal(1, SIGSTOP);
+    ASSERT_TRUE(waitFor([&] { return ui().txtValue1->text() == "---"; }));
+    EXPECT_EQ(value->text(), "---") << "at once, with the main window";
+    EXPECT_EQ(view->findChild<QLabel*>(QStringLiteral("lblSilent1"))->text(),
+              QStringLiteral("2 秒前から受信なし"));
+    ASSERT_TRUE(waitFor([&] { return power->text().isEmpty(); }));
+    EXPECT_EQ(ui().txtPower->text(), "");
+
+    signal(1, SIGCONT);
+    ASSERT_TRUE(waitFor([&] { return value->text() == "12" && power->text() == "3"; }));
+    EXPECT_EQ(shown, QStringList({"---", "12"}));
+    EXPECT_EQ(view->findChild<QLabel*>(QStringLiteral("lblSilent1"))->text(), "");
 }
 
 // A 20-second run with meter 2's cable pulled from its 4th to its 12th second: longer than the

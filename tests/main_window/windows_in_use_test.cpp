@@ -35,6 +35,7 @@ protected:
         internals(*controller).perSecondWindow().use();
         internals(*controller).axisDialog().use();
         internals(*controller).timedRun().resultWindow().use();
+        internals(*controller).bigView().use();
     }
 
     void TearDown() override
@@ -90,7 +91,7 @@ protected:
     static QList<QWidget*> allWindows()
     {
         return {&window("frmMeasure"), &window("frmSecond"), &window("frmYmax"),
-                &window("frmResult")};
+                &window("frmResult"), &window("frmBigView")};
     }
 
     QStringList log;
@@ -113,6 +114,7 @@ TEST_F(WindowsInUse, EnterPressesTheFocusedButtonInEveryWindow)
         {"frmMeasure", "cmdYchange", Qt::Key_Enter, Qt::KeypadModifier},
         {"frmSecond", "cmdClose", Qt::Key_Enter, Qt::KeypadModifier},
         {"frmYmax", "cmdOK", Qt::Key_Return, Qt::NoModifier},
+        {"frmBigView", "cmdTheme", Qt::Key_Return, Qt::NoModifier},
         {"frmResult", "cmdCheck", Qt::Key_Return, Qt::NoModifier},
     };
     for (const Row& r : rows) {
@@ -124,6 +126,8 @@ TEST_F(WindowsInUse, EnterPressesTheFocusedButtonInEveryWindow)
         EXPECT_EQ(clicked.count(), 1);
     }
     // What the clicks did.
+    EXPECT_EQ(control<QPushButton>("frmBigView", "cmdTheme").text(), QStringLiteral("明るくする"))
+        << "the big view went dark";
     EXPECT_FALSE(internals(*controller).perSecondWindow()->isVisible());
     EXPECT_FALSE(internals(*controller).axisDialog()->isVisible());
     EXPECT_TRUE(internals(*controller).axisDialog().exists()) << "OK hides the dialog, cancel would discard it";
@@ -136,7 +140,7 @@ TEST_F(WindowsInUse, NoButtonIsADefaultThatEnterPressesFromElsewhere)
     QList<QPushButton*> buttons;
     for (QWidget* top : allWindows())
         buttons += controlsOf<QPushButton>(*top);
-    ASSERT_EQ(buttons.size(), 6 + 1 + 7 + 2);
+    ASSERT_EQ(buttons.size(), 7 + 1 + 7 + 2 + 2);
     std::vector<std::unique_ptr<QSignalSpy>> spies;
     for (QPushButton* button : buttons) {
         EXPECT_FALSE(button->isDefault()) << button->objectName().toStdString();
@@ -249,7 +253,7 @@ TEST_F(WindowsInUse, LabelsAndButtonsAreReadAsShownTextBoxesSayWhatTheyHold)
         }
     }
     EXPECT_GT(labels, 40);
-    EXPECT_EQ(buttons, 16);
+    EXPECT_EQ(buttons, 19);
     EXPECT_GT(boxes, 25);
     EXPECT_EQ(spoken(control<QLabel>("frmMeasure", "lblData1")), QStringLiteral("電\u3000圧"));
     EXPECT_EQ(spoken(control<QLineEdit>("frmMeasure", "txtValue1")),

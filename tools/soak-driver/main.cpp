@@ -4,7 +4,8 @@
 // CPU time and memory of this process, the texts shown that are not among the expected values,
 // the longest time without a new reading on each meter, and every pause in the readings longer
 // than three frames with its wall-clock times (to be laid beside meter-sim's fault log).
-//   soak-driver --seconds N [--run-seconds T] [--expect1 V,...] [--expect2 V,...]
+// With --big-view the big view is open the whole session.
+//   soak-driver --seconds N [--run-seconds T] [--expect1 V,...] [--expect2 V,...] [--big-view]
 #include "driver_dialogs.h"
 #include "main_window/measure_controller.h"
 #include "main_window/measure_live_display.h"
@@ -135,9 +136,18 @@ int main(int argc, char** argv)
     QString runSeconds = QStringLiteral("20");
     BoxRecord boxes[2];
     const QStringList args = QApplication::arguments();
-    for (int i = 1; i + 1 < args.size(); i += 2) {
+    bool bigView = false;
+    for (int i = 1; i < args.size(); ++i) {
         const QString& opt = args[i];
-        const QString& value = args[i + 1];
+        if (opt == QLatin1String("--big-view")) {
+            bigView = true;
+            continue;
+        }
+        if (i + 1 >= args.size()) {
+            std::fprintf(stderr, "soak-driver: %s needs a value\n", qPrintable(opt));
+            return 2;
+        }
+        const QString& value = args[++i];
         if (opt == QLatin1String("--seconds"))
             seconds = value.toDouble();
         else if (opt == QLatin1String("--run-seconds"))
@@ -176,6 +186,9 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "soak-driver: the ports did not open\n");
         return 1;
     }
+    // The big view open beside the main window, as on a projector, for the whole session.
+    if (bigView)
+        controller.window().findChild<QPushButton*>(QStringLiteral("cmdBigView"))->click();
     const long rssStartKb = statusKb("VmRSS");
     const double cpuStart = cpuSeconds();
     internals(controller).pressMeasure();
@@ -245,6 +258,7 @@ int main(int argc, char** argv)
         {QStringLiteral("meter1"), boxes[0].json()},
         {QStringLiteral("meter2"), boxes[1].json()},
         {QStringLiteral("messages"), dialogs.messages},
+        {QStringLiteral("big_view"), bigView},
     };
     std::fputs(QJsonDocument(report).toJson(QJsonDocument::Compact).constData(), stdout);
     std::fputs("\n", stdout);

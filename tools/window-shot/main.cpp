@@ -7,8 +7,15 @@
 // or the comparison window on a lesson's four runs (loads of 5, 10, 20 and 40 Ω on one
 // generator), its I–V and summary tabs and its page, to compare-*.png:
 //   pelmora-window-shot OUTPUT_DIR compare
+// or the big view at 1024×768 in the middle of a run (big-view.png), and in its dark theme
+// between runs (big-view-dark.png):
+//   pelmora-window-shot OUTPUT_DIR big-view
 // Runs headless (offscreen unless another platform is asked for).
+#include "acquisition/function_codes.h"
+#include "acquisition/live_display_fan_out.h"
 #include "acquisition/meter_finder.h"
+#include "big_view/big_view_handler.h"
+#include "big_view/big_view_window.h"
 #include "compare/compare_handler.h"
 #include "compare/compare_window.h"
 #include "compare/comparison_painter.h"
@@ -151,6 +158,57 @@ bool saveComparison(const QDir& out)
     return ok;
 }
 
+// A display that shows nothing: the big view is pictured alone.
+class NoDisplay : public pelmora::LiveDisplay
+{
+public:
+    void showValue(pelmora::Meter, const QString&) override {}
+    void showCaptions(pelmora::Meter, const pelmora::FunctionCaptions&) override {}
+    void showDroppedFrames(pelmora::Meter, long, const QString&) override {}
+    void showSilence(pelmora::Meter, int) override {}
+    void showHeard(pelmora::Meter) override {}
+    void showPower(const QString&) override {}
+    void showEnergy(const QString&, double) override {}
+};
+
+// The big view on a projector's 1024×768: a generator at about 11.8 V and 246 mA, 23 seconds
+// into a one-minute run after some minutes of cranking; then in the dark theme after the run.
+bool saveBigView(const QDir& out)
+{
+    using pelmora::Meter;
+    QTemporaryDir folder;
+    NoDisplay main;
+    pelmora::LiveDisplayFanOut readings(main);
+    pelmora::RunRecord record;
+    readings.showValue(Meter::One, QStringLiteral("11.79"));
+    readings.showCaptions(Meter::One, *pelmora::captionsFor(QStringLiteral("DCV")));
+    readings.showValue(Meter::Two, QStringLiteral("246.2"));
+    readings.showCaptions(Meter::Two, *pelmora::captionsFor(QStringLiteral("DmA")));
+    readings.showPower(QStringLiteral("2.902698"));
+    readings.showEnergy(QStringLiteral("0.000244833333333333"), 881.4);
+    record.start(QStringLiteral("60"), 60, QDateTime::currentDateTime());
+    for (int t = 1; t <= 23; ++t) {
+        const double volts = 11.8 + 0.25 * std::sin(t / 3.0);
+        const double milliamperes = 246 + 6 * std::sin(t / 3.0 + 0.4);
+        record.append({volts, milliamperes, static_cast<float>(volts * milliamperes / 1000)});
+    }
+
+    pelmora::BigViewOptions options;
+    options.settingsFile = folder.filePath(QStringLiteral("settings.ini"));
+    options.usesPath = folder.filePath(QStringLiteral("everyday-uses.txt"));
+    options.shippedUsesPath = QStringLiteral(PELMORA_EVERYDAY_USES_FILE);
+    options.refresh = std::chrono::milliseconds(0);
+    pelmora::BigViewWindow* view = pelmora::BigViewHandler::createWindow(readings, record, options);
+    view->resize(1024, 768);
+    view->show();
+    bool ok = save(*view, out.filePath(QStringLiteral("big-view.png")));
+    record.finish();
+    view->findChild<pelmora::BigViewHandler*>()->toggleTheme();
+    ok = save(*view, out.filePath(QStringLiteral("big-view-dark.png"))) && ok;
+    delete view;
+    return ok;
+}
+
 } // namespace
 
 int main(int argc, char* argv[])
@@ -159,13 +217,16 @@ int main(int argc, char* argv[])
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     if (argc != 2 && argc != 3) {
-        std::fprintf(stderr, "usage: pelmora-window-shot OUTPUT_DIR [WIDTHxHEIGHT | compare]\n");
+        std::fprintf(stderr,
+                     "usage: pelmora-window-shot OUTPUT_DIR [WIDTHxHEIGHT | compare | big-view]\n");
         return 2;
     }
     pelmora::useJapaneseInterfaceFont();
     const QDir out(QString::fromLocal8Bit(argv[1]));
     if (argc == 3 && QLatin1String(argv[2]) == QLatin1String("compare"))
         return saveComparison(out) ? 0 : 1;
+    if (argc == 3 && QLatin1String(argv[2]) == QLatin1String("big-view"))
+        return saveBigView(out) ? 0 : 1;
     if (argc == 3) {
         const QStringList size = QString::fromLocal8Bit(argv[2]).split(QLatin1Char('x'));
         const QSize physical = size.size() == 2 ? QSize(size[0].toInt(), size[1].toInt()) : QSize();
