@@ -4,6 +4,7 @@
 #pragma once
 
 #include "acquisition/component_frame_decoder.h"
+#include "acquisition/live_display_fan_out.h"
 #include "acquisition/live_power.h"
 #include "acquisition/meter_reading.h"
 #include "acquisition/meter_silence.h"
@@ -40,10 +41,13 @@ public:
     LivePower& power() { return power_; }
     const MeterSilence& silence() const { return silence_; }
     const LivePower& power() const { return power_; }
+    // Another view of the live readings, after the main window's; it must outlive this.
+    void addDisplay(LiveDisplay& display) { displays_.add(display); }
 
 private:
     ComponentFrameDecoder decoder_;
     MeasureLiveDisplay display_;
+    LiveDisplayFanOut displays_{display_};
     MeterSilence silence_;
     LivePower power_;
     std::array<ReceiveHandler, 2> handlers_; // by indexOf(Meter)

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "acquisition/port_setup_flow.h"
+#include "class_page/class_sharing.h"
 #include "compare/compare_window.h"
 #include "main_window/auxiliary_windows.h"
 #include "main_window/live_reception.h"
@@ -66,6 +67,10 @@ public:
     // The main window, the parent of the program's boxes.
     MeasureWindow& window() { return window_; }
 
+    // 「クラスに表示」 as its button does it, once started up; nothing in a build without the
+    // class page (--class-page).
+    void openClassPage();
+
 private:
     friend class MeasureControllerInternals;
 
@@ -97,6 +102,8 @@ private:
     std::unique_ptr<AuxiliaryWindows> auxiliary_;
     std::unique_ptr<LiveReception> live_;
     SecondaryWindow<CompareWindow> compare_;
+    // After what it follows: the live readings, the record and the library of runs.
+    std::unique_ptr<ClassSharing> classSharing_;
 };
 
 // The controller's parts, for tests and drivers that press, drive and watch them as the
@@ -123,6 +130,8 @@ public:
     LiveReception& live() { return *c_.live_; }
     SecondaryWindow<CompareWindow>& compareWindow() { return c_.compare_; }
     void openComparison() { c_.openComparison(); }
+    // 「クラスに表示」, once started up; none in a build without the class page.
+    ClassSharing* classSharing() { return c_.classSharing_.get(); }
 
     // The buttons that start the program's work, as the operator presses them.
     void pressPortSet() { c_.window_.pressPortSet(); }

@@ -21,6 +21,7 @@ MeasureWindow::MeasureWindow(QWidget* parent)
     connect(ui_->cmdPower_Second, &QPushButton::clicked, this, &MeasureWindow::perSecondClicked);
     connect(ui_->cmdYchange, &QPushButton::clicked, this, &MeasureWindow::axisMaxClicked);
     connect(ui_->cmdCompare, &QPushButton::clicked, this, &MeasureWindow::compareClicked);
+    connect(ui_->cmdClassPage, &QPushButton::clicked, this, &MeasureWindow::classPageClicked);
     connect(ui_->cmdEnd, &QPushButton::clicked, this, &MeasureWindow::endClicked);
 }
 
@@ -69,6 +70,11 @@ void MeasureWindow::pressPortSet()
 void MeasureWindow::pressMeasure()
 {
     ui_->cmdMeasure->click();
+}
+
+void MeasureWindow::setClassPageAvailable(bool available)
+{
+    ui_->cmdClassPage->setVisible(available);
 }
 
 void MeasureWindow::closeEvent(QCloseEvent* event)

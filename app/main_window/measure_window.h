@@ -79,12 +79,16 @@ public:
     void pressPortSet();
     void pressMeasure();
 
+    // cmdClassPage is there only in a build with the class page.
+    void setClassPageAvailable(bool available);
+
 signals:
     void portSetClicked();   // cmdPortSet
     void measureClicked();   // cmdMeasure
     void perSecondClicked(); // cmdPower_Second
     void axisMaxClicked();   // cmdYchange
     void compareClicked();   // cmdCompare
+    void classPageClicked(); // cmdClassPage
     void endClicked();       // cmdEnd
     // The window is being closed by anything but the program itself (close box, system
     // menu, window system). The close always goes ahead.

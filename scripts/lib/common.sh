@@ -20,8 +20,8 @@ PELMORA_PROGRAM_PACKAGES=(
   libqt6sql6-sqlite
   # Keeping the machine awake during a run goes through the desktop's session bus.
   libqt6dbus6
-  # The class page 「クラスに表示」: its WebSocket.
-  qt6-websockets-dev libqt6websockets6
+  # The class page 「クラスに表示」: its WebSocket and the QR code of its address.
+  qt6-websockets-dev libqt6websockets6 libqrencode-dev libqrencode4
   fonts-noto-cjk
   # The result page's own face is made from fonts-noto-cjk's at build time (hb-subset, fontTools).
   libharfbuzz-bin python3-fonttools

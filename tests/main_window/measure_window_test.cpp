@@ -48,6 +48,7 @@ const Control controls[] = {
     {"cmdMeasure", Kind::Button, "測　定"},
     {"cmdEnd", Kind::Button, "終　了"},
     {"cmdCompare", Kind::Button, "くらべる"},
+    {"cmdClassPage", Kind::Button, "クラスに表示"},
     {"cmdPower_Second", Kind::Button, "1秒毎の数値"},
     {"cmdYchange", Kind::Button, "最大値の設定"},
     {"txtZero1", Kind::Box, ""},
@@ -254,6 +255,7 @@ TEST_F(MeasureWindowTest, EachButtonSaysItWasPressed)
         {"cmdYchange", &MeasureWindow::axisMaxClicked},
         {"cmdEnd", &MeasureWindow::endClicked},
         {"cmdCompare", &MeasureWindow::compareClicked},
+        {"cmdClassPage", &MeasureWindow::classPageClicked},
     };
     std::vector<std::unique_ptr<QSignalSpy>> spies;
     for (const auto& b : buttons)

@@ -136,7 +136,7 @@ TEST_F(WindowsInUse, NoButtonIsADefaultThatEnterPressesFromElsewhere)
     QList<QPushButton*> buttons;
     for (QWidget* top : allWindows())
         buttons += controlsOf<QPushButton>(*top);
-    ASSERT_EQ(buttons.size(), 6 + 1 + 7 + 2);
+    ASSERT_EQ(buttons.size(), 7 + 1 + 7 + 2);
     std::vector<std::unique_ptr<QSignalSpy>> spies;
     for (QPushButton* button : buttons) {
         EXPECT_FALSE(button->isDefault()) << button->objectName().toStdString();
@@ -249,7 +249,7 @@ TEST_F(WindowsInUse, LabelsAndButtonsAreReadAsShownTextBoxesSayWhatTheyHold)
         }
     }
     EXPECT_GT(labels, 40);
-    EXPECT_EQ(buttons, 16);
+    EXPECT_EQ(buttons, 17);
     EXPECT_GT(boxes, 25);
     EXPECT_EQ(spoken(control<QLabel>("frmMeasure", "lblData1")), QStringLiteral("電\u3000圧"));
     EXPECT_EQ(spoken(control<QLineEdit>("frmMeasure", "txtValue1")),
