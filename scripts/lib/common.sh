@@ -40,6 +40,8 @@ PELMORA_TEST_PACKAGES=(
   dbus-daemon
   # Keeps compiled objects between runs and clones (see below).
   ccache
+  # The class page's test in a real browser: headless Chromium driven through chromedriver.
+  chromium chromium-driver python3-selenium
 )
 
 # The Windows builds and their tests (scripts/test): MinGW-w64 (widl with the IDL files of

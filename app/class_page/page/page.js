@@ -80,6 +80,14 @@
     if (message.runs) showRuns(message.runs);
   }
 
+  // A long text (「7.53125E-06」) takes a smaller face, so that it stays on one line.
+  function showValue(element, text) {
+    setText(element, text);
+    element.classList.toggle('long', text.length > 7 && text.length <= 9);
+    element.classList.toggle('longer', text.length > 9 && text.length <= 12);
+    element.classList.toggle('longest', text.length > 12);
+  }
+
   function showLive(update) {
     live = update;
     for (var i = 0; i < 2; ++i) {
@@ -88,11 +96,11 @@
       setText($('name' + n), meter.name || '');
       setText($('unit' + n), meter.unit || '');
       var value = $('value' + n);
-      setText(value, meter.value || '');
+      showValue(value, meter.value || '');
       value.classList.toggle('silent', !!meter.silent);
     }
-    setText($('power'), update.power || '');
-    setText($('energy'), update.energy || '');
+    showValue($('power'), update.power || '');
+    showValue($('energy'), update.energy || '');
   }
 
   // A listener hears the values now and then, not at every update.
