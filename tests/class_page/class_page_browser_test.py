@@ -9,9 +9,10 @@ loopback. Checks that
   - a run's results appear on the page when it ends;
   - a kept run's CSV downloads byte for byte as the program saved it;
   - the page says 「再接続中…」 while sharing is off and comes back by itself when it is on again.
-With --screenshot PNG the page, phone-sized (390 x 844), is saved there after the run.
+With --pictures DIR the page, phone-sized (390 x 844), is saved there after the run as
+class-page-phone.png, and the window 「クラスに表示」 as class-page-window.png (the guides' pictures).
 
-  class_page_browser_test.py METER_SIM DRIVER CHROMIUM CHROMEDRIVER [--screenshot PNG]
+  class_page_browser_test.py METER_SIM DRIVER CHROMIUM CHROMEDRIVER [--pictures DIR]
 """
 import json
 import os
@@ -158,10 +159,10 @@ def hostile_clients(port):
 
 def main():
     args = sys.argv[1:]
-    screenshot = None
-    if "--screenshot" in args:
-        i = args.index("--screenshot")
-        screenshot = os.path.abspath(args[i + 1])
+    pictures = None
+    if "--pictures" in args:
+        i = args.index("--pictures")
+        pictures = os.path.abspath(args[i + 1])
         del args[i:i + 2]
     meter_sim, driver_path, chromium, chromedriver = args
 
@@ -234,7 +235,7 @@ def main():
             s.close()
 
         # A run: its results on the page when it ends.
-        driver.ask("measure 3", "measuring")
+        driver.ask("measure 5", "measuring")
         check(wait_for(lambda: browser.find_element("id", "runState").text.startswith("あと"), 5),
               "the page counts the seconds down")
         results = json.loads(driver.ask("wait-finished", "finished", 30))
@@ -243,12 +244,13 @@ def main():
             ".map(id => document.getElementById(id).textContent)"), 3)
         check(shown == [results["time"], results["average"], results["powerMax"], results["energy"]],
               f"the run's results appeared on the page: {shown} / {results}")
-        check("3 秒分" in browser.find_element("id", "graph").get_attribute("aria-label"),
-              "the P-t graph holds the run's three seconds")
-        if screenshot:
+        check("5 秒分" in browser.find_element("id", "graph").get_attribute("aria-label"),
+              "the P-t graph holds the run's five seconds")
+        if pictures:
             browser.execute_script("window.scrollTo(0, 0)")
             time.sleep(0.3)
-            browser.save_screenshot(screenshot)
+            browser.save_screenshot(os.path.join(pictures, "class-page-phone.png"))
+            driver.ask("window-shot " + os.path.join(pictures, "class-page-window.png"), "shot")
 
         # The kept run's CSV: the bytes the program saved.
         saved = driver.ask("save", "saved")
