@@ -174,6 +174,16 @@ void MeasureController::startUp()
     runTimer_.setEnabled(false);
     live_->power().startDay();
 
+    // 「クラスに表示」, where the build has the class page: it follows the same readings and
+    // record as this window, and the library of runs opened below.
+    classSharing_ = makeClassSharing({record_, [this] { return runs_.get(); },
+                                      MeasureLiveDisplay::silentValueText(), dialogs_, &window_});
+    window_.setClassPageAvailable(classSharing_ != nullptr);
+    if (classSharing_) {
+        live_->displays().attach(classSharing_->liveDisplay());
+        connect(&window_, &MeasureWindow::classPageClicked, this, &MeasureController::openClassPage);
+    }
+
     centreOnScreen(window_);
     window_.show();
 
@@ -230,6 +240,12 @@ void MeasureController::toggleBigView()
         bigView_.destroy();
     else
         openBigView();
+}
+
+void MeasureController::openClassPage()
+{
+    if (classSharing_)
+        classSharing_->open();
 }
 
 void MeasureController::windowClosing()

@@ -5,6 +5,7 @@
 
 #include "acquisition/port_setup_flow.h"
 #include "big_view/big_view_window.h"
+#include "class_page/class_sharing.h"
 #include "compare/compare_window.h"
 #include "main_window/auxiliary_windows.h"
 #include "main_window/live_reception.h"
@@ -67,6 +68,10 @@ public:
     // The main window, the parent of the program's boxes.
     MeasureWindow& window() { return window_; }
 
+    // 「クラスに表示」 as its button does it, once started up; nothing in a build without the
+    // class page (--class-page).
+    void openClassPage();
+
 private:
     friend class MeasureControllerInternals;
 
@@ -103,6 +108,8 @@ private:
     SecondaryWindow<CompareWindow> compare_;
     // Before the live readings and the record it follows are gone.
     SecondaryWindow<BigViewWindow> bigView_;
+    // After what it follows: the live readings, the record and the library of runs.
+    std::unique_ptr<ClassSharing> classSharing_;
 };
 
 // The controller's parts, for tests and drivers that press, drive and watch them as the
@@ -130,6 +137,8 @@ public:
     SecondaryWindow<CompareWindow>& compareWindow() { return c_.compare_; }
     void openComparison() { c_.openComparison(); }
     SecondaryWindow<BigViewWindow>& bigView() { return c_.bigView_; }
+    // 「クラスに表示」, once started up; none in a build without the class page.
+    ClassSharing* classSharing() { return c_.classSharing_.get(); }
 
     // The buttons that start the program's work, as the operator presses them.
     void pressPortSet() { c_.window_.pressPortSet(); }

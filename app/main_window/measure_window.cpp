@@ -25,6 +25,7 @@ MeasureWindow::MeasureWindow(QWidget* parent)
     connect(ui_->cmdBigView, &QPushButton::clicked, this, &MeasureWindow::bigViewClicked);
     auto* bigView = new QShortcut(QKeySequence(Qt::Key_F11), this);
     connect(bigView, &QShortcut::activated, this, &MeasureWindow::bigViewKey);
+    connect(ui_->cmdClassPage, &QPushButton::clicked, this, &MeasureWindow::classPageClicked);
     connect(ui_->cmdEnd, &QPushButton::clicked, this, &MeasureWindow::endClicked);
 }
 
@@ -73,6 +74,11 @@ void MeasureWindow::pressPortSet()
 void MeasureWindow::pressMeasure()
 {
     ui_->cmdMeasure->click();
+}
+
+void MeasureWindow::setClassPageAvailable(bool available)
+{
+    ui_->cmdClassPage->setVisible(available);
 }
 
 void MeasureWindow::closeEvent(QCloseEvent* event)

@@ -79,6 +79,9 @@ public:
     void pressPortSet();
     void pressMeasure();
 
+    // cmdClassPage is there only in a build with the class page.
+    void setClassPageAvailable(bool available);
+
 signals:
     void portSetClicked();   // cmdPortSet
     void measureClicked();   // cmdMeasure
@@ -87,6 +90,7 @@ signals:
     void compareClicked();   // cmdCompare
     void bigViewClicked();   // cmdBigView
     void bigViewKey();       // F11
+    void classPageClicked(); // cmdClassPage
     void endClicked();       // cmdEnd
     // The window is being closed by anything but the program itself (close box, system
     // menu, window system). The close always goes ahead.

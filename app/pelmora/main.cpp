@@ -55,6 +55,9 @@ int main(int argc, char* argv[])
                      &controller.window(),
                      [&controller] { pelmora::bringToFront(controller.window()); });
     controller.startUp();
+    // For a teacher who always shares the class page: on from the start.
+    if (QCoreApplication::arguments().contains(QStringLiteral("--class-page")))
+        controller.openClassPage();
 
     // Every frame is decoded through the registered component: make sure it is there, and
     // say so plainly when it cannot be, rather than showing no readings without a word.

@@ -25,6 +25,14 @@ QString desktopFolder()
     return QStandardPaths::writableLocation(QStandardPaths::DesktopLocation);
 }
 
+std::optional<QByteArray> csvFileBytes(const QStringList& lines, QString* unencodable)
+{
+    QString text;
+    for (const QString& line : lines)
+        text += line + QStringLiteral("\r\n");
+    return encodeShiftJis(text, unencodable);
+}
+
 CsvFileResult writeNewCsvFile(const QString& folder, const QString& stem, const QStringList& lines)
 {
     if (folder.isEmpty())
@@ -33,11 +41,8 @@ CsvFileResult writeNewCsvFile(const QString& folder, const QString& stem, const 
         return {folder, tr("保存先のフォルダー「%1」が見つかりません。")
                             .arg(QDir::toNativeSeparators(folder))};
 
-    QString text;
-    for (const QString& line : lines)
-        text += line + QStringLiteral("\r\n");
     QString unencodable;
-    const std::optional<QByteArray> bytes = encodeShiftJis(text, &unencodable);
+    const std::optional<QByteArray> bytes = csvFileBytes(lines, &unencodable);
     if (!bytes) {
         const char32_t code =
             unencodable.size() == 2

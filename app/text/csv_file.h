@@ -3,6 +3,7 @@
 
 #include "text/create_refusal.h"
 
+#include <QByteArray>
 #include <QString>
 #include <QStringList>
 #include <optional>
@@ -22,6 +23,10 @@ struct CsvFileResult
 
 // The current user's desktop folder ("" when the system knows none).
 QString desktopFolder();
+
+// The bytes of a file of these lines: each followed by CR LF, in Shift_JIS. Nothing when a
+// text has a character Shift_JIS cannot hold (written into *unencodable when given).
+std::optional<QByteArray> csvFileBytes(const QStringList& lines, QString* unencodable = nullptr);
 
 // Writes lines, each followed by CR LF, in Shift_JIS into a new file folder/stem.csv. When that
 // name is taken it tries stem_2.csv, stem_3.csv, and so on; an existing file is never opened.

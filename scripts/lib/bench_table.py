@@ -1,8 +1,8 @@
 """Prints the performance table of scripts/bench from the benchmarks' JSON files and the
 process figures of soak-driver.
   bench_table.py OUTDIR     (OUTDIR holds decoder.json component.json live.json probe.json
-                             measurement.json export.json runs.json process-N.json bigview-N.json
-                             machine.json)"""
+                             measurement.json export.json runs.json class_page.json
+                             process-N.json bigview-N.json machine.json)"""
 import glob
 import json
 import os
@@ -69,6 +69,7 @@ def main():
     exp = aggregates(load(outdir, "export.json"))
     probe = aggregates(load(outdir, "probe.json"))
     runs = aggregates(load(outdir, "runs.json"))
+    page = aggregates(load(outdir, "class_page.json"))
     proc, sessions = process_figures(outdir)
     big, big_sessions = process_figures(outdir, "bigview")
     machine = load(outdir, "machine.json") or {}
@@ -184,6 +185,22 @@ def main():
                 goal, answer <= 2000 and stall <= 50 and b["meters_found"] == 2)
         else:
             row(what, "no result", goal, False)
+
+    # Forty pages following the program on the loopback, sharing off and on in one run.
+    b = next((v for k, v in page.items() if k.startswith("BM_ClassPageFortyPages")), None)
+    if b:
+        p95, connected = b["frame_to_client_p95_ms"], b["pages_connected"]
+        row("Class page, 40 pages: frame to page",
+            f"p50 {b['frame_to_client_p50_ms']:.0f} ms, p95 {p95:.0f} ms, "
+            f"max {b['frame_to_client_max_ms']:.0f} ms; {b['updates_per_page_per_s']:.1f} updates/s "
+            f"a page, {connected:.0f} of 40 connected",
+            "p95 <= 150 ms", p95 <= 150 and connected >= 40)
+        on, off, diff = b["cpu_sharing_on_pct"], b["cpu_sharing_off_pct"], b["cpu_difference_pct"]
+        row("Class page, program CPU sharing on vs off",
+            f"{on:.2f}% vs {off:.2f}% of one core ({diff:+.2f})",
+            "difference <= 1% of one core", diff <= 1)
+    else:
+        row("Class page, 40 pages", "no result", "p95 <= 150 ms, CPU +<= 1% of one core", False)
 
     if proc:
         cpu = proc["cpu_percent_of_core"]

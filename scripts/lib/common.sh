@@ -20,6 +20,8 @@ PELMORA_PROGRAM_PACKAGES=(
   libqt6sql6-sqlite
   # Keeping the machine awake during a run goes through the desktop's session bus.
   libqt6dbus6
+  # The class page 「クラスに表示」: its WebSocket and the QR code of its address.
+  qt6-websockets-dev libqt6websockets6 libqrencode-dev libqrencode4
   fonts-noto-cjk
   # The result page's own face is made from fonts-noto-cjk's at build time (hb-subset, fontTools).
   libharfbuzz-bin python3-fonttools
@@ -38,6 +40,8 @@ PELMORA_TEST_PACKAGES=(
   dbus-daemon
   # Keeps compiled objects between runs and clones (see below).
   ccache
+  # The class page's test in a real browser: headless Chromium driven through chromedriver.
+  chromium chromium-driver python3-selenium
 )
 
 # The Windows builds and their tests (scripts/test): MinGW-w64 (widl with the IDL files of

@@ -49,6 +49,7 @@ const Control controls[] = {
     {"cmdEnd", Kind::Button, "終　了"},
     {"cmdCompare", Kind::Button, "くらべる"},
     {"cmdBigView", Kind::Button, "大きく表示"},
+    {"cmdClassPage", Kind::Button, "クラスに表示"},
     {"cmdPower_Second", Kind::Button, "1秒毎の数値"},
     {"cmdYchange", Kind::Button, "最大値の設定"},
     {"txtZero1", Kind::Box, ""},
@@ -256,6 +257,7 @@ TEST_F(MeasureWindowTest, EachButtonSaysItWasPressed)
         {"cmdEnd", &MeasureWindow::endClicked},
         {"cmdCompare", &MeasureWindow::compareClicked},
         {"cmdBigView", &MeasureWindow::bigViewClicked},
+        {"cmdClassPage", &MeasureWindow::classPageClicked},
     };
     std::vector<std::unique_ptr<QSignalSpy>> spies;
     for (const auto& b : buttons)

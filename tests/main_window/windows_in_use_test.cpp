@@ -140,7 +140,7 @@ TEST_F(WindowsInUse, NoButtonIsADefaultThatEnterPressesFromElsewhere)
     QList<QPushButton*> buttons;
     for (QWidget* top : allWindows())
         buttons += controlsOf<QPushButton>(*top);
-    ASSERT_EQ(buttons.size(), 7 + 1 + 7 + 2 + 2);
+    ASSERT_EQ(buttons.size(), 8 + 1 + 7 + 2 + 2);
     std::vector<std::unique_ptr<QSignalSpy>> spies;
     for (QPushButton* button : buttons) {
         EXPECT_FALSE(button->isDefault()) << button->objectName().toStdString();
@@ -253,7 +253,7 @@ TEST_F(WindowsInUse, LabelsAndButtonsAreReadAsShownTextBoxesSayWhatTheyHold)
         }
     }
     EXPECT_GT(labels, 40);
-    EXPECT_EQ(buttons, 19);
+    EXPECT_EQ(buttons, 20);
     EXPECT_GT(boxes, 25);
     EXPECT_EQ(spoken(control<QLabel>("frmMeasure", "lblData1")), QStringLiteral("電\u3000圧"));
     EXPECT_EQ(spoken(control<QLineEdit>("frmMeasure", "txtValue1")),
