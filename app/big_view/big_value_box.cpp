@@ -16,7 +16,7 @@ constexpr double kMeasuredAt = 200;
 // The share of the box's height the digits take, the rest being room above and below.
 constexpr double kDigitShare = 0.82;
 // Narrowing goes in steps of 1/kSqueezeSteps.
-constexpr double kSqueezeSteps = 10;
+constexpr int kSqueezeSteps = 10;
 
 double advanceOf(const QFontMetricsF& metrics, const QString& text)
 {
@@ -42,8 +42,11 @@ BigValueBox::BigValueBox(QWidget* parent) : QLineEdit(parent)
     connect(this, &QLineEdit::textChanged, this, [this](const QString& text) {
         refit();
         // A screen reader hears the new value; the text box itself tells its text changed.
-        QAccessibleValueChangeEvent changed(this, text);
-        QAccessible::updateAccessibility(&changed);
+        // Without one listening, nothing is asked of the accessibility layer.
+        if (QAccessible::isActive()) {
+            QAccessibleValueChangeEvent changed(this, text);
+            QAccessible::updateAccessibility(&changed);
+        }
     });
 }
 
@@ -60,8 +63,7 @@ QSize BigValueBox::minimumSizeHint() const
 void BigValueBox::forget()
 {
     fitted_ = false;
-    measured_.reset();
-    drawn_.reset();
+    faces_.clear();
     glyphs_.clear();
 }
 
@@ -80,15 +82,19 @@ void BigValueBox::changeEvent(QEvent* event)
 
 const BigValueBox::Face& BigValueBox::face(int size) const
 {
-    std::optional<Face>& kept = size == static_cast<int>(kMeasuredAt) ? measured_ : drawn_;
-    if (!kept || kept->font.pixelSize() != size) {
-        QFont font = this->font();
-        font.setBold(true);
-        font.setPixelSize(size);
-        const QFontMetricsF metrics(font);
-        kept.emplace(Face{font, metrics, metrics.tightBoundingRect(QStringLiteral("0123456789"))});
-    }
-    return *kept;
+    const auto found = faces_.find(size);
+    if (found != faces_.end())
+        return found->second;
+    // A box needs a few sizes; one that was resized many times does not keep them all.
+    if (faces_.size() >= 16)
+        faces_.clear();
+    QFont font = this->font();
+    font.setBold(true);
+    font.setPixelSize(size);
+    const QFontMetricsF metrics(font);
+    return faces_
+        .emplace(size, Face{font, metrics, metrics.tightBoundingRect(QStringLiteral("0123456789"))})
+        .first->second;
 }
 
 const BigValueBox::Fit& BigValueBox::fit() const
@@ -100,23 +106,25 @@ const BigValueBox::Fit& BigValueBox::fit() const
                                                 -height() * 0.06, -height() * 0.04);
     const QString shown = text();
     const Face& measured = face(static_cast<int>(kMeasuredAt));
+    // As tall as the box allows.
+    const double tallest = kMeasuredAt * height() * kDigitShare / std::max(1.0, measured.digits.height());
 
-    // As tall as the box allows, then narrowed, then smaller.
-    double pixels = kMeasuredAt * height() * kDigitShare / std::max(1.0, measured.digits.height());
-    const double wide = advanceOf(measured.metrics, shown) * pixels / kMeasuredAt;
-    if (wide > room.width() && wide > 0)
-        pixels *= std::min(1.0, room.width() / (wide * kNarrowest));
-
-    // Whole pixels, measured again as drawn.
-    for (int size = std::max(1, static_cast<int>(std::floor(pixels)));; --size) {
+    // Then narrowed in steps; then smaller, just enough.
+    int size = std::max(1, static_cast<int>(std::floor(tallest)));
+    for (int tries = 0;; ++tries) {
         const Face& drawn = face(size);
         const double width = advanceOf(drawn.metrics, shown);
-        // In steps, down, so that texts of nearly one width are drawn alike.
-        const double squeeze =
-            width > room.width() ? std::floor(room.width() / width * kSqueezeSteps) / kSqueezeSteps
-                                 : 1.0;
-        if (squeeze < kNarrowest && size > 1)
+        int steps = kSqueezeSteps;
+        while (width * steps / kSqueezeSteps > room.width() &&
+               steps > qRound(kNarrowest * kSqueezeSteps))
+            --steps;
+        const double squeeze = double(steps) / kSqueezeSteps;
+        if (width * squeeze > room.width() && size > 1) {
+            // Straight to the size that fits at the narrowest, then a pixel at a time.
+            const int fitting = static_cast<int>(size * room.width() / (width * kNarrowest));
+            size = tries == 0 && fitting < size ? std::max(1, fitting) : size - 1;
             continue;
+        }
         fit_.font = drawn.font;
         fit_.squeeze = squeeze;
         fit_.width = width * squeeze;
@@ -146,21 +154,36 @@ double BigValueBox::digitHeight() const
     return fit().digitHeight;
 }
 
-const BigValueBox::Glyph& BigValueBox::glyph(QChar c) const
+BigValueBox::Glyphs& BigValueBox::glyphsNow() const
 {
+    // A value's texts have a few lengths, each drawn its own way; more than that are drawn anew.
+    constexpr std::size_t kWaysKept = 6;
     const Fit& f = fit();
     const double ratio = devicePixelRatioF();
-    const QPair<int, int> drawnAs(f.font.pixelSize(), qRound(f.squeeze * kSqueezeSteps));
-    // A few ways of drawing are kept: the texts a value takes have a few lengths.
-    if (ratio != glyphRatio_ || (glyphs_.size() >= 8 && !glyphs_.contains(drawnAs))) {
+    if (ratio != glyphRatio_) {
         glyphs_.clear();
         glyphRatio_ = ratio;
     }
-    QHash<QChar, Glyph>& glyphs = glyphs_[drawnAs];
+    const QPair<int, int> drawnAs(f.font.pixelSize(), qRound(f.squeeze * kSqueezeSteps));
+    auto found = std::find_if(glyphs_.begin(), glyphs_.end(),
+                              [&](const auto& way) { return way.first == drawnAs; });
+    if (found == glyphs_.end()) {
+        if (glyphs_.size() >= kWaysKept)
+            glyphs_.erase(glyphs_.begin());
+        glyphs_.emplace_back(drawnAs, Glyphs());
+    } else if (found + 1 != glyphs_.end()) {
+        std::rotate(found, found + 1, glyphs_.end());
+    }
+    return glyphs_.back().second;
+}
+
+const BigValueBox::Glyph& BigValueBox::glyph(Glyphs& glyphs, QChar c) const
+{
     auto found = glyphs.constFind(c);
     if (found != glyphs.constEnd())
         return *found;
-
+    const Fit& f = fit();
+    const double ratio = glyphRatio_;
     const QFontMetricsF& metrics = face(f.font.pixelSize()).metrics;
     // Room around the character's advance for strokes that reach beyond it.
     const double margin = f.font.pixelSize() * 0.25;
@@ -217,9 +240,10 @@ void BigValueBox::paintEvent(QPaintEvent*)
         return;
     const Fit& f = fit();
     const QFontMetricsF& metrics = face(f.font.pixelSize()).metrics;
+    Glyphs& glyphs = glyphsNow();
     double x = f.left;
     for (const QChar c : shown) {
-        const Glyph& drawn = glyph(c);
+        const Glyph& drawn = glyph(glyphs, c);
         if (!drawn.ink.isNull())
             painter.drawImage(QPointF(x, f.baseline) + drawn.offset, drawn.ink);
         x += metrics.horizontalAdvance(c) * f.squeeze;

@@ -1,6 +1,6 @@
 // A value in digits as large as its box allows: the box of the big view. The digits fill the
-// height of the box; a text too wide for it is narrowed (down to 70 %) before it is made
-// smaller. Read-only and never focused, it is a text box to screen readers, named after what it
+// height of the box; a text too wide for it is narrowed (in steps of a tenth, down to 70 %)
+// before it is made smaller, just enough. Texts of one length are drawn alike. Read-only and never focused, it is a text box to screen readers, named after what it
 // holds, and says when its value changes.
 //
 // Large digits are not kept in the window system's glyph cache, and drawing their outlines
@@ -16,7 +16,9 @@
 #include <QLineEdit>
 #include <QPair>
 #include <QRectF>
-#include <optional>
+#include <map>
+#include <utility>
+#include <vector>
 
 namespace pelmora {
 
@@ -66,7 +68,7 @@ private:
     };
 
     const Fit& fit() const;
-    // The face at `size` pixels; the two sizes asked for last are kept.
+    // The face at `size` pixels, measured once.
     const Face& face(int size) const;
     // A character as drawn: only its ink, and where that lies from the pen's position on the
     // baseline.
@@ -75,7 +77,10 @@ private:
         QImage ink;
         QPointF offset;
     };
-    const Glyph& glyph(QChar c) const;
+    using Glyphs = QHash<QChar, Glyph>;
+    // The characters drawn at the present size and narrowing; the few ways last used are kept.
+    Glyphs& glyphsNow() const;
+    const Glyph& glyph(Glyphs& glyphs, QChar c) const;
     // The text changed, or the room for it: fitted again before it is drawn. The characters
     // drawn stay as long as they are drawn at the same size.
     void refit() { fitted_ = false; }
@@ -83,11 +88,11 @@ private:
 
     mutable bool fitted_ = false;
     mutable Fit fit_;
-    mutable std::optional<Face> measured_; // the face at the size it is measured at
-    mutable std::optional<Face> drawn_;    // the face at the size last drawn
+    mutable std::map<int, Face> faces_; // by pixel size
     // The characters as drawn, by size and narrowing (texts of different lengths are narrowed
-    // differently), in the text colour, at the pixel ratio glyphRatio_.
-    mutable QHash<QPair<int, int>, QHash<QChar, Glyph>> glyphs_;
+    // differently), in the text colour, at the pixel ratio glyphRatio_; the ways of drawing in
+    // the order they were last used.
+    mutable std::vector<std::pair<QPair<int, int>, Glyphs>> glyphs_;
     mutable double glyphRatio_ = 0;
 };
 

@@ -27,7 +27,7 @@ class LiveDisplayFanOut;
 class RunRecord;
 
 // How often the big view shows the latest texts.
-inline constexpr std::chrono::milliseconds kBigViewRefresh{250};
+inline constexpr std::chrono::milliseconds kBigViewRefresh{500};
 
 struct BigViewOptions
 {

@@ -186,9 +186,12 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "soak-driver: the ports did not open\n");
         return 1;
     }
-    // The big view open beside the main window, as on a projector, for the whole session.
-    if (bigView)
+    // The big view open beside the main window, as on a projector, for the whole session; it is
+    // on the screen before the figures start, as the main window is.
+    if (bigView) {
         controller.window().findChild<QPushButton*>(QStringLiteral("cmdBigView"))->click();
+        QApplication::processEvents();
+    }
     const long rssStartKb = statusKb("VmRSS");
     const double cpuStart = cpuSeconds();
     internals(controller).pressMeasure();
