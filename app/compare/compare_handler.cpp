@@ -146,13 +146,18 @@ void CompareHandler::setChecked(RunId id, bool checked)
         return;
     }
     checked_.push_back(id);
-    // The comparison keeps the list's order, newest first.
+    orderCheckedAsListed();
+    compare();
+}
+
+// The comparison keeps the list's order, newest first.
+void CompareHandler::orderCheckedAsListed()
+{
     std::vector<RunId> ordered;
     for (const KeptRunSummary& run : runs_)
         if (std::find(checked_.begin(), checked_.end(), run.id) != checked_.end())
             ordered.push_back(run.id);
     checked_ = std::move(ordered);
-    compare();
 }
 
 void CompareHandler::editCondition(RunId id)
@@ -255,11 +260,7 @@ int CompareHandler::addFrom(const QStringList& paths)
             form_->setChecked(id, true);
             checked_.push_back(id);
         }
-    std::vector<RunId> ordered;
-    for (const KeptRunSummary& run : runs_)
-        if (std::find(checked_.begin(), checked_.end(), run.id) != checked_.end())
-            ordered.push_back(run.id);
-    checked_ = std::move(ordered);
+    orderCheckedAsListed();
     compare();
 
     QString status = tr("%1 件の測定を追加しました。").arg(added.size());

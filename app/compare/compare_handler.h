@@ -69,6 +69,7 @@ public:
 private:
     void reload();
     void compare();
+    void orderCheckedAsListed();
     void runAdded(RunId id);
     void runRemoved(RunId id);
     void conditionChanged(RunId id, const QString& condition);
