@@ -1,6 +1,7 @@
 // The table of everyday uses: what a teacher's file may hold and what is left out, the sentence
 // the day's energy makes, and where the table comes from (the teacher's copy, the shipped one,
 // or the built-in uses), each problem said in the log.
+#include "captured_messages.h"
 #include "big_view/energy_texts.h"
 #include "big_view/everyday_uses.h"
 #include "big_view/everyday_uses_file.h"
@@ -121,31 +122,6 @@ TEST(EnergyTexts, JoulesAsThePowerIsShownWattHoursToFourDigits)
         EXPECT_EQ(texts.wattHours, QString::fromUtf8(wattHours));
     }
 }
-
-// The program's messages while a test runs, in place of the log.
-class CapturedMessages
-{
-public:
-    CapturedMessages() { previous_ = qInstallMessageHandler(&CapturedMessages::handle); }
-    ~CapturedMessages()
-    {
-        qInstallMessageHandler(previous_);
-        lines().clear();
-    }
-    CapturedMessages(const CapturedMessages&) = delete;
-    CapturedMessages& operator=(const CapturedMessages&) = delete;
-
-    static QStringList& lines()
-    {
-        static QStringList captured;
-        return captured;
-    }
-    QStringList containing(const QString& part) const { return lines().filter(part); }
-
-private:
-    static void handle(QtMsgType, const QMessageLogContext&, const QString& text) { lines() << text; }
-    QtMessageHandler previous_ = nullptr;
-};
 
 class EverydayUsesFile : public ::testing::Test
 {

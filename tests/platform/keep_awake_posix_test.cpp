@@ -2,6 +2,7 @@
 // session bus of the test's own: the cookie that Inhibit gave goes back with UnInhibit
 // however the hold ends, and a machine without the bus or the service runs on with one line
 // in the log.
+#include "captured_messages.h"
 #include "platform/keep_awake_posix.h"
 
 #include <QDBusConnection>
@@ -160,33 +161,6 @@ QStringList callsOnceThere(const ScreenSaverOnBus& saver, qsizetype count)
     QTest::qWait(50);
     return saver.calls();
 }
-
-// The program's messages while it lives, in place of the log.
-class CapturedMessages
-{
-public:
-    CapturedMessages() { previous_ = qInstallMessageHandler(&CapturedMessages::handle); }
-    ~CapturedMessages()
-    {
-        qInstallMessageHandler(previous_);
-        lines().clear();
-    }
-    CapturedMessages(const CapturedMessages&) = delete;
-    CapturedMessages& operator=(const CapturedMessages&) = delete;
-
-    static QStringList& lines()
-    {
-        static QStringList captured;
-        return captured;
-    }
-
-private:
-    static void handle(QtMsgType, const QMessageLogContext&, const QString& text)
-    {
-        lines() << text;
-    }
-    QtMessageHandler previous_ = nullptr;
-};
 
 TEST(ScreenSaverKeepAwake, TheSessionBusScreenSaverHoldsWithItsCookieUntilReleasedOrGone)
 {
