@@ -9,7 +9,8 @@
 # component, after the uninstall neither hive does. The installed quorvel.dll needs no DLL
 # beside it. Wine's netsh does nothing: a recorder stands in for it, so the firewall rule of the
 # class page is judged by the commands setup gives (private and domain networks only, removed
-# by the uninstaller).
+# by the uninstaller). The setup installed is made again from WINDOWS_BUILD's dist, signed with a
+# throw-away certificate that every program of ours in it must carry.
 #   installer_test.sh SETUP_EXE PACKAGE_SCRIPT WINDOWS_BUILD METER_SIM
 # The installed program reads two meter-sim meters on COM1 and COM2 through
 # pelmora-run-driver.exe of WINDOWS_BUILD, run from the installed folder for that check only, so
@@ -30,6 +31,46 @@ need_built "scripts/test makes it with scripts/windows-package" "$setup"
 need_built "scripts/test builds the windows preset" "$driver_exe"
 
 wine_scratch
+
+# The setup installed here is the real one signed with a throw-away certificate, as a school's
+# would be: every program of ours in it, its uninstaller and the setup itself must carry that
+# signature, and signing must leave the setup one that installs.
+if command -v osslsigncode >/dev/null && command -v openssl >/dev/null; then
+  openssl req -x509 -newkey rsa:2048 -nodes -keyout "$work/key.pem" -out "$work/cert.pem" \
+    -days 2 -subj "/CN=Pelmora Test School" -addext keyUsage=digitalSignature \
+    -addext extendedKeyUsage=codeSigning >/dev/null 2>&1
+  openssl pkcs12 -export -inkey "$work/key.pem" -in "$work/cert.pem" -out "$work/signing.p12" \
+    -passout pass:
+  signed_out=$work/signed
+  mkdir -p "$signed_out"
+  if ! setup=$(PELMORA_SIGN_PFX=$work/signing.p12 PELMORA_SIGN_PASSWORD='' \
+      "$package_script" "$windows_build/dist" "$signed_out" | tail -n 1); then
+    echo "FAIL: the signed setup could not be made"
+    exit 1
+  fi
+  signed_by_test_certificate() {
+    local f
+    for f in "$@"; do
+      osslsigncode verify -CAfile "$work/cert.pem" -in "$f" >/dev/null 2>&1 || {
+        echo "not signed: $f"
+        return 1
+      }
+    done
+  }
+  unsigned() { ! osslsigncode verify -CAfile "$work/cert.pem" -in "$1" >/dev/null 2>&1; }
+  mapfile -t ours < <(find "$signed_out/setup/stage" -maxdepth 1 -type f \
+    \( -name '*.exe' -o -name quorvel.dll \))
+  check "the setup carries the test certificate's signature" signed_by_test_certificate "$setup"
+  check "the uninstaller carries it" signed_by_test_certificate "$signed_out/setup/uninstall.exe"
+  check "Pelmora.exe, quorvel.dll and the tools carry it (${#ours[@]} files)" \
+    signed_by_test_certificate "$signed_out/setup/stage/Pelmora.exe" \
+    "$signed_out/setup/stage/quorvel.dll" "${ours[@]}"
+  check "Qt's libraries stay as their makers shipped them" \
+    unsigned "$signed_out/setup/stage/Qt6Core.dll"
+else
+  skip "osslsigncode and openssl sign the setup (scripts/test installs them)"
+fi
+
 export WINEDLLOVERRIDES="winemenubuilder.exe=d;netsh.exe=n"
 # Wine links the user's Desktop and Documents to $HOME: keep them inside the test's folder.
 export HOME=$work/home
