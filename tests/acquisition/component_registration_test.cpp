@@ -1,5 +1,6 @@
 // First start: the program registers the component installed beside it when nobody has.
 #include "acquisition/component_registration.h"
+#include "captured_messages.h"
 #include "platform/component_host.h"
 
 #include <QDir>
@@ -71,6 +72,7 @@ TEST_F(ComponentSetup, AFileThatIsNoComponentIsNamedWithItsFolder)
     file.write("not a library");
     file.close();
 
+    CapturedMessages log;
     const ComponentCheck check = ensureComponentRegistered({notALibrary});
     EXPECT_FALSE(check.ok);
     const QString folder = QDir::toNativeSeparators(dir.filePath(QStringLiteral("lib")));
@@ -86,6 +88,17 @@ TEST_F(ComponentSetup, AFileThatIsNoComponentIsNamedWithItsFolder)
     rest.remove(QRegularExpression(QStringLiteral("0x[0-9A-F]{8}")));
     EXPECT_FALSE(rest.contains(QRegularExpression(QStringLiteral("[A-Za-z]{2,}"))))
         << check.description.toStdString();
+
+    // The log keeps, for whoever sets the machine up, each failure's code and the object
+    // model's own words for it.
+    const QString lines = CapturedMessages::lines().join(u'\n');
+    for (const char* failed : {R"(Quorvel\.FtClass1: creation failed,)", "registration failed,"}) {
+        const QRegularExpression line(
+            QStringLiteral("^%1 0x[0-9A-F]{8} \\S").arg(QString::fromLatin1(failed)),
+            QRegularExpression::MultilineOption);
+        EXPECT_TRUE(lines.contains(line)) << failed << " in:\n" << lines.toStdString();
+    }
+    EXPECT_TRUE(lines.contains(notALibrary)) << lines.toStdString();
 }
 
 // The machine's classes are written only by an elevated process for a library that standard

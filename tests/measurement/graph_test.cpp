@@ -7,6 +7,8 @@
 #include <gtest/gtest.h>
 #include <limits>
 #include <memory>
+#include <optional>
+#include <utility>
 
 namespace pelmora {
 namespace {
@@ -158,6 +160,62 @@ TEST_F(Graphs, ATickWithoutAValueBreaksTheLine)
     EXPECT_EQ(power.pixel(58, 50), kRed);
     power.graph.plot(4, 450); // pixel (80, 50)
     EXPECT_EQ(power.pixel(70, 50), kGreen) << "joined again after the gap";
+}
+
+// The run's ticks as the graphs draw them when a meter had no value at the middle one of three
+// (it had fallen silent): that meter's time graph and the characteristic show no line across
+// the gap, the other meter's graph and the power's stay joined. The three points lie on one
+// straight line in every graph, so a line across the gap would pass where the joined one does.
+TEST(RunGraphsGap, ATickWithoutAMetersValueBreaksOnlyThatMetersLines)
+{
+    struct Case
+    {
+        const char* what;
+        std::optional<double> meter1, meter2; // at the middle tick
+        bool meter1Joined, meter2Joined, characteristicJoined;
+    };
+    const Case cases[] = {
+        {"both measured", 40.0, 4.0, true, true, true},
+        {"meter 2 silent", 40.0, std::nullopt, true, false, false},
+        {"meter 1 silent", std::nullopt, 4.0, false, true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        GraphFixture meter1{Graph::Kind::Time};
+        GraphFixture meter2{Graph::Kind::Time};
+        GraphFixture power{Graph::Kind::Time};
+        GraphFixture characteristic{Graph::Kind::Characteristic};
+        RunRecord record;
+        RunGraphs shown{record,
+                        {&meter1.graph, &meter2.graph, &power.graph, &characteristic.graph}};
+        shown.showAll();
+        // The power as the silent rule leaves it: 0 while a meter is silent.
+        record.append({10.0, 1.0, 450.0F});
+        record.append({c.meter1, c.meter2, c.meter1 && c.meter2 ? 450.0F : 0.0F});
+        record.append({70.0, 7.0, 450.0F});
+
+        // Whether a green line passes halfway between two points (a pixel either way).
+        auto joined = [](const GraphFixture& g, QPointF from, QPointF to) {
+            const QPoint middle = g.picture.toPixels((from + to) / 2).toPoint();
+            for (int dy = -1; dy <= 1; ++dy)
+                for (int dx = -1; dx <= 1; ++dx)
+                    if (g.pixel(middle.x() + dx, middle.y() + dy) == kGreen)
+                        return true;
+            return false;
+        };
+        // Either side of the middle tick, where its point is or would have been.
+        auto bothSides = [&](const GraphFixture& g, QPointF a, QPointF b, QPointF z) {
+            return std::pair{joined(g, a, b), joined(g, b, z)};
+        };
+        using Sides = std::pair<bool, bool>;
+        EXPECT_EQ(bothSides(meter1, {1, 10}, {2, 40}, {3, 70}),
+                  Sides(c.meter1Joined, c.meter1Joined));
+        EXPECT_EQ(bothSides(meter2, {1, 1}, {2, 4}, {3, 7}), Sides(c.meter2Joined, c.meter2Joined));
+        EXPECT_EQ(bothSides(characteristic, {10, 1}, {40, 4}, {70, 7}),
+                  Sides(c.characteristicJoined, c.characteristicJoined));
+        const double middlePower = c.meter1 && c.meter2 ? 450 : 0;
+        EXPECT_EQ(bothSides(power, {1, 450}, {2, middlePower}, {3, 450}), Sides(true, true));
+    }
 }
 
 TEST_F(Graphs, OutOfRangePointsAreClampedToTheEdges)

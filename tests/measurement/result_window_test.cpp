@@ -4,6 +4,7 @@
 #include "measurement/result_csv.h"
 #include "measurement/result_picture.h"
 #include "measurement/run_record.h"
+#include "refused_desktop.h"
 #include "scripted_dialogs.h"
 
 #include <QApplication>
@@ -348,7 +349,7 @@ TEST_F(ResultWindowTest, ARefusedSaveGoesToTheChosenPlaceAndTheWindowSaysWhere)
     alive(form).savePictureButton().click();
 
     ASSERT_EQ(dialogs.shown().size(), 2u);
-    EXPECT_TRUE(dialogs.shown()[0].text.contains("書き込みが拒否されました"))
+    EXPECT_TRUE(dialogs.shown()[0].text.contains(test::kRefusedOrReadOnly))
         << dialogs.shown()[0].text.toStdString();
     EXPECT_EQ(dialogs.shown()[1].kind, test::ShownBox::Kind::SaveFile);
     EXPECT_TRUE(dialogs.shown()[1].defaultText.endsWith("/Sample_20069211459.png"));

@@ -1,6 +1,7 @@
 #include "measurement/run_keeper.h"
 #include "measurement/run_record.h"
 #include "measurement/save_folder.h"
+#include "refused_desktop.h"
 #include "scripted_dialogs.h"
 
 #include <QDir>
@@ -230,7 +231,7 @@ TEST_F(Keeper, ARefusedSaveGoesWhereTheUserChoosesAndThatPlaceIsKept)
     ASSERT_EQ(dialogs.shown().size(), 3u);
     const test::ShownBox& refused = dialogs.shown()[1];
     EXPECT_EQ(refused.buttons, MessageButtons::OkSaveElsewhere);
-    EXPECT_TRUE(refused.text.contains("書き込みが拒否されました")) << refused.text.toStdString();
+    EXPECT_TRUE(refused.text.contains(test::kRefusedOrReadOnly)) << refused.text.toStdString();
     EXPECT_FALSE(refused.text.contains("Pelmora.exe")) << "no Windows causes on Linux";
     EXPECT_EQ(dialogs.shown()[2].kind, test::ShownBox::Kind::SaveFile);
     EXPECT_EQ(dialogs.shown()[2].defaultText, "/sys/Sample_20261214812.csv")

@@ -124,15 +124,22 @@ TEST(CsvFile, LinesAreWrittenInShiftJisWithCrLfAndRefusalsNameTheCharacter)
 TEST(CsvFile, AFolderThatRefusesTheFileSaysWhyFromTheSystemsErrorCode)
 {
     // A folder that takes no new file even from an administrator: what a guarded desktop looks
-    // like to the program. The reason comes from the error code, and names no Windows causes.
+    // like to the program. /sys refuses access, or, where it is mounted read-only (as in many
+    // containers), is a read-only place. The reason comes from the error code, and names no
+    // Windows causes.
     const CsvFileResult refused =
         writeNewCsvFile(QStringLiteral("/sys"), QStringLiteral("Sample_1"), {QStringLiteral("1")});
     EXPECT_FALSE(refused.ok());
-    EXPECT_TRUE(refused.error.startsWith(
-        QStringLiteral("フォルダー「/sys」がファイル「Sample_1.csv」の作成を拒否しました。\n"
-                       "書き込みが拒否されました(")))
+    ASSERT_TRUE(refused.refusal == CreateRefusal::Kind::AccessDenied ||
+                refused.refusal == CreateRefusal::Kind::ReadOnly)
         << refused.error.toStdString();
-    EXPECT_EQ(refused.refusal, CreateRefusal::Kind::AccessDenied);
+    const QString reason = refused.refusal == CreateRefusal::Kind::AccessDenied
+                               ? QStringLiteral("書き込みが拒否されました(")
+                               : QStringLiteral("このフォルダーは読み取り専用です(");
+    EXPECT_TRUE(refused.error.startsWith(
+        QStringLiteral("フォルダー「/sys」がファイル「Sample_1.csv」の作成を拒否しました。\n") +
+        reason))
+        << refused.error.toStdString();
     EXPECT_FALSE(refused.textFailed);
     EXPECT_FALSE(refused.error.contains(QStringLiteral("Windows")));
 }
