@@ -150,6 +150,11 @@ void WebSocketClient::ping(const QByteArray& payload)
 
 void WebSocketClient::close(quint16 code)
 {
+    if (!open_) {
+        // Still connecting or waiting for the upgrade's answer: given up, as a browser does.
+        abort();
+        return;
+    }
     if (closing_ || !isConnected())
         return;
     closing_ = true;

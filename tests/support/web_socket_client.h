@@ -27,7 +27,8 @@ public:
     void open(const QUrl& url, const QByteArray& extraHeaders = {});
     void sendText(const QByteArray& utf8);
     void ping(const QByteArray& payload = {});
-    // A close frame with `code`; the connection ends when the server has echoed it.
+    // A close frame with `code`; the connection ends when the server has echoed it. Before the
+    // upgrade was answered, the connection is dropped instead.
     void close(quint16 code = webSocketClose::kNormal);
     void abort();
     // Off: the server's pings go unanswered, as from a device that went to sleep.
