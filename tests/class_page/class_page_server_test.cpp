@@ -261,8 +261,12 @@ TEST_F(ClassPageServerTest, AnUnfinishedRequestTimesOutAndAFloodOfConnectionsIsH
         idle.back()->connectToHost(QHostAddress::LocalHost, port_);
         idle.back()->write("GET /ABC234/ HTTP/1.1\r\nHo");
     }
+    // Closed by the server. Qt for Windows may not hear of a close that came with the
+    // connection itself until it looks at the socket, as a browser reading it would.
     const auto closed = [&] {
         return std::count_if(idle.begin(), idle.end(), [](const auto& socket) {
+            if (socket->state() == QAbstractSocket::ConnectedState)
+                socket->waitForReadyRead(0);
             return socket->state() == QAbstractSocket::UnconnectedState;
         });
     };
