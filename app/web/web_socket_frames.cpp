@@ -68,16 +68,19 @@ QByteArray frameHeader(WebSocketOpcode opcode, quint64 size, bool masked, qsizet
 
 QByteArray webSocketFrame(WebSocketOpcode opcode, const QByteArray& payload)
 {
-    QByteArray frame = frameHeader(opcode, static_cast<quint64>(payload.size()), false, payload.size());
+    QByteArray frame =
+        frameHeader(opcode, static_cast<quint64>(payload.size()), false, payload.size());
     frame.append(payload);
     return frame;
 }
 
 QByteArray webSocketClientFrame(WebSocketOpcode opcode, const QByteArray& payload, quint32 maskKey)
 {
-    QByteArray frame = frameHeader(opcode, static_cast<quint64>(payload.size()), true, payload.size());
-    const char mask[4] = {static_cast<char>(maskKey >> 24), static_cast<char>((maskKey >> 16) & 0xFF),
-                          static_cast<char>((maskKey >> 8) & 0xFF), static_cast<char>(maskKey & 0xFF)};
+    QByteArray frame =
+        frameHeader(opcode, static_cast<quint64>(payload.size()), true, payload.size());
+    const char mask[4] = {
+        static_cast<char>(maskKey >> 24), static_cast<char>((maskKey >> 16) & 0xFF),
+        static_cast<char>((maskKey >> 8) & 0xFF), static_cast<char>(maskKey & 0xFF)};
     frame.append(mask, 4);
     const qsizetype start = frame.size();
     frame.append(payload);

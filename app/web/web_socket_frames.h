@@ -37,15 +37,18 @@ bool isWebSocketKey(const QByteArray& clientKey);
 // One unfragmented frame from the server.
 QByteArray webSocketFrame(WebSocketOpcode opcode, const QByteArray& payload);
 QByteArray webSocketCloseFrame(quint16 code);
-// One unfragmented frame from a client: masked with `maskKey` (its bytes most significant first).
-QByteArray webSocketClientFrame(WebSocketOpcode opcode, const QByteArray& payload, quint32 maskKey);
+// One unfragmented frame from a client: masked with `maskKey` (its bytes most significant
+// first).
+QByteArray webSocketClientFrame(WebSocketOpcode opcode, const QByteArray& payload,
+                                quint32 maskKey);
 
-// Reads a browser's frames (or, for a client, a server's) from the bytes as they arrive. Messages split over continuation
-// frames come out whole; control frames come out as they arrive, even between fragments.
-// Anything the other side must not send (a browser's frame unmasked, a server's masked, reserved bits, a fragmented or long
-// control frame, an unknown opcode, a continuation out of place) ends the reading with a
-// protocol error; a message longer than the limit ends it as too big. After an error the
-// reader takes nothing more: the connection is to be closed with closeCode().
+// Reads a browser's frames (or, for a client, a server's) from the bytes as they arrive.
+// Messages split over continuation frames come out whole; control frames come out as they
+// arrive, even between fragments. Anything the other side must not send (a browser's frame
+// unmasked, a server's masked, reserved bits, a fragmented or long control frame, an unknown
+// opcode, a continuation out of place) ends the reading with a protocol error; a message longer
+// than the limit ends it as too big. After an error the reader takes nothing more: the
+// connection is to be closed with closeCode().
 class WebSocketFrameReader
 {
 public:

@@ -15,7 +15,10 @@ namespace {
 class SnapshotContent : public ClassPageContent
 {
 public:
-    ClassPageFile page() override { return {"text/html; charset=utf-8", "<!DOCTYPE html>", {}, {}}; }
+    ClassPageFile page() override
+    {
+        return {"text/html; charset=utf-8", "<!DOCTYPE html>", {}, {}};
+    }
     QByteArray snapshot() override { return QStringLiteral("{\"live\":\"電　圧\"}").toUtf8(); }
     std::optional<ClassPageFile> runFile(qint64, RunFile) override { return std::nullopt; }
 };
@@ -61,8 +64,8 @@ TEST_F(ClassPageQtClientTest, FollowsTheUpdatesAndAnswersTheHeartbeat)
 {
     QtPage page(port);
     ASSERT_TRUE(page.opened);
-    const QByteArray medium(300, 'm');   // a 16-bit length
-    const QByteArray large(70000, 'l');  // a 64-bit length
+    const QByteArray medium(300, 'm');  // a 16-bit length
+    const QByteArray large(70000, 'l'); // a 64-bit length
     server.broadcast(medium);
     server.broadcast(large);
     ASSERT_TRUE(QTest::qWaitFor([&] { return page.messages.size() >= 3; }, 5000));

@@ -133,7 +133,8 @@ void WebSocketClient::readFrames()
 void WebSocketClient::write(WebSocketOpcode opcode, const QByteArray& payload)
 {
     if (isConnected())
-        socket_.write(webSocketClientFrame(opcode, payload, QRandomGenerator::global()->generate()));
+        socket_.write(
+            webSocketClientFrame(opcode, payload, QRandomGenerator::global()->generate()));
 }
 
 void WebSocketClient::sendText(const QByteArray& utf8)

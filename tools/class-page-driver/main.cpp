@@ -1,6 +1,7 @@
 // The real program headless on the meters of COM1 and COM2 with the class page shared on the
 // loopback, driven line by line from standard input, for the tests that watch the page in a
-// browser (Linux) or from outside Wine (the Windows build). It opens the ports as a user would (answering 1 and 2), then prints
+// browser (Linux) or from outside Wine (the Windows build). It opens the ports as a user would
+// (answering 1 and 2), then prints
 //   ready <address of the page>
 // and answers each command with one line:
 //   values            values <JSON: the main window's texts: name1 value1 unit1 name2 value2
