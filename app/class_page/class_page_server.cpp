@@ -1,12 +1,10 @@
 #include "class_page/class_page_server.h"
 
 #include "class_page/class_page_routes.h"
+#include "web/web_socket_peer.h"
 
 #include <QTcpServer>
 #include <QTcpSocket>
-#include <QUrl>
-#include <QWebSocket>
-#include <QWebSocketServer>
 #include <algorithm>
 
 namespace pelmora {
@@ -18,7 +16,9 @@ using Clock = std::chrono::steady_clock;
 constexpr qsizetype kWriteChunk = 64 * 1024;
 // What a page may send before it is taken for something else: the WebSocket's own control
 // frames only.
-constexpr quint64 kLargestIncomingFrame = 1024;
+constexpr qsizetype kLargestIncomingMessage = 1024;
+// A page's socket holds no more unread than this: the peer reads whatever arrives at once.
+constexpr qint64 kPageReadBuffer = 64 * 1024;
 
 QByteArray reasonOf(int status)
 {
@@ -110,11 +110,6 @@ quint16 ClassPageServer::listen(const QHostAddress& address, quint16 port, int t
         return 0;
     tcp_ = std::move(tcp);
     connect(tcp_.get(), &QTcpServer::newConnection, this, &ClassPageServer::takeConnections);
-
-    webSockets_ = std::make_unique<QWebSocketServer>(QString(), QWebSocketServer::NonSecureMode);
-    webSockets_->setHandshakeTimeout(std::chrono::milliseconds(5000));
-    connect(webSockets_.get(), &QWebSocketServer::newConnection, this,
-            &ClassPageServer::takeDevices);
     sweep_.start();
     heartbeat_.start(limits_.heartbeat);
     return tcp_->serverPort();
@@ -151,37 +146,18 @@ void ClassPageServer::close()
         socket->abort();
         socket->deleteLater();
     }
-    auto upgrading = std::move(upgrading_);
-    upgrading_.clear();
-    for (const QPointer<QTcpSocket>& socket : upgrading)
-        if (socket)
-            socket->abort();
     const bool hadDevices = !devices_.empty();
     auto devices = std::move(devices_);
     devices_.clear();
     for (const Device& device : devices) {
-        device.socket->disconnect(this);
-        device.socket->abort();
-        device.socket->deleteLater();
-    }
-    if (webSockets_) {
-        webSockets_->disconnect(this);
-        webSockets_->close();
-        // Handshakes still in Qt WebSockets' hands end with it.
-        webSockets_.release()->deleteLater();
+        device.peer->disconnect(this);
+        device.peer->abort();
+        device.peer->deleteLater();
     }
     if (tcp_)
         tcp_.release()->deleteLater();
     if (hadDevices)
         emit deviceCountChanged(0);
-}
-
-int ClassPageServer::devicesInUse()
-{
-    std::erase_if(upgrading_, [](const QPointer<QTcpSocket>& socket) {
-        return socket.isNull() || socket->state() != QAbstractSocket::ConnectedState;
-    });
-    return static_cast<int>(devices_.size() + upgrading_.size());
 }
 
 void ClassPageServer::takeConnections()
@@ -215,7 +191,7 @@ void ClassPageServer::readRequest(QTcpSocket* socket)
         socket->skip(socket->bytesAvailable());
         return;
     }
-    // Peeked, not read: an upgrade hands the head on to Qt WebSockets as it came.
+    // Peeked, not read, until the head is whole: what follows an upgrade's head is the page's.
     const QByteArray bytes = socket->peek(limits_.http.head + 1);
     const HttpHead head = parseHttpHead(bytes, limits_.http);
     switch (head.status) {
@@ -231,13 +207,14 @@ void ClassPageServer::readRequest(QTcpSocket* socket)
         answer(socket, plain(431));
         return;
     case HttpHead::Status::Complete:
-        dispatch(socket, head.request);
+        dispatch(socket, head);
         return;
     }
 }
 
-void ClassPageServer::dispatch(QTcpSocket* socket, const HttpRequest& request)
+void ClassPageServer::dispatch(QTcpSocket* socket, const HttpHead& head)
 {
+    const HttpRequest& request = head.request;
     const ClassPageRoute route = routeClassPage(request.method, request.path, code_);
     using Kind = ClassPageRoute::Kind;
     switch (route.kind) {
@@ -251,7 +228,7 @@ void ClassPageServer::dispatch(QTcpSocket* socket, const HttpRequest& request)
         answer(socket, plain(301, "Location: " + request.path + "/\r\n"));
         return;
     case Kind::Page: {
-        if (devicesInUse() >= limits_.devices) {
+        if (deviceCount() >= limits_.devices) {
             answer(socket, fullPage());
             return;
         }
@@ -264,7 +241,7 @@ void ClassPageServer::dispatch(QTcpSocket* socket, const HttpRequest& request)
         return;
     }
     case Kind::Live:
-        upgrade(socket, request);
+        upgrade(socket, head);
         return;
     case Kind::RunCsv:
     case Kind::RunPng: {
@@ -283,15 +260,17 @@ void ClassPageServer::dispatch(QTcpSocket* socket, const HttpRequest& request)
     }
 }
 
-void ClassPageServer::upgrade(QTcpSocket* socket, const HttpRequest& request)
+void ClassPageServer::upgrade(QTcpSocket* socket, const HttpHead& head)
 {
+    const HttpRequest& request = head.request;
     if (!request.headerHasToken("connection", "upgrade") ||
         request.header("upgrade").compare("websocket", Qt::CaseInsensitive) != 0) {
         answer(socket, plain(426, "Upgrade: websocket\r\n"));
         return;
     }
+    const QByteArray key = request.header("sec-websocket-key");
     if (request.minorVersion != 1 || request.header("sec-websocket-version") != "13" ||
-        request.header("sec-websocket-key").isEmpty()) {
+        request.headerCount("sec-websocket-key") != 1 || !isWebSocketKey(key)) {
         answer(socket, plain(400));
         return;
     }
@@ -302,17 +281,29 @@ void ClassPageServer::upgrade(QTcpSocket* socket, const HttpRequest& request)
         answer(socket, plain(403));
         return;
     }
-    if (devicesInUse() >= limits_.devices) {
+    if (deviceCount() >= limits_.devices) {
         answer(socket, fullPage());
         return;
     }
     exchanges_.erase(socket);
     socket->disconnect(this);
-    // Qt WebSockets reads the handshake still waiting in the socket, then the page's frames.
-    socket->setReadBufferSize(64 * 1024);
+    socket->skip(head.length); // the head, peeked so far; what follows are the page's frames
+    socket->setReadBufferSize(kPageReadBuffer);
     socket->setSocketOption(QAbstractSocket::LowDelayOption, 1);
-    upgrading_.emplace_back(socket);
-    webSockets_->handleConnection(socket);
+    auto* peer = new WebSocketPeer(socket, key, kLargestIncomingMessage, this);
+    // The page only listens; one that talks is not the page.
+    connect(peer, &WebSocketPeer::messageReceived, this, [this, peer] { dropDevice(peer, true); });
+    connect(peer, &WebSocketPeer::disconnected, this, [this, peer] { dropDevice(peer, false); });
+    connect(peer, &WebSocketPeer::pong, this, [this, peer] {
+        for (Device& device : devices_)
+            if (device.peer == peer)
+                device.lastHeard.restart();
+    });
+    Device device{peer, {}};
+    device.lastHeard.start();
+    devices_.push_back(device);
+    peer->sendText(content_.snapshot());
+    emit deviceCountChanged(deviceCount());
 }
 
 void ClassPageServer::answer(QTcpSocket* socket, QByteArray bytes)
@@ -353,51 +344,16 @@ void ClassPageServer::forget(QTcpSocket* socket)
     }
 }
 
-void ClassPageServer::takeDevices()
-{
-    while (webSockets_ && webSockets_->hasPendingConnections()) {
-        QWebSocket* socket = webSockets_->nextPendingConnection();
-        // Its handshake's place among the devices is now its own.
-        const auto same = std::find_if(upgrading_.begin(), upgrading_.end(),
-                                       [socket](const QPointer<QTcpSocket>& tcp) {
-                                           return tcp && tcp->peerPort() == socket->peerPort() &&
-                                                  tcp->peerAddress() == socket->peerAddress();
-                                       });
-        if (same != upgrading_.end())
-            upgrading_.erase(same);
-        socket->setParent(this);
-        socket->setMaxAllowedIncomingFrameSize(kLargestIncomingFrame);
-        socket->setMaxAllowedIncomingMessageSize(kLargestIncomingFrame);
-        // The page only listens; one that talks is not the page.
-        connect(socket, &QWebSocket::textMessageReceived, this,
-                [this, socket] { dropDevice(socket, true); });
-        connect(socket, &QWebSocket::binaryMessageReceived, this,
-                [this, socket] { dropDevice(socket, true); });
-        connect(socket, &QWebSocket::disconnected, this,
-                [this, socket] { dropDevice(socket, false); });
-        connect(socket, &QWebSocket::pong, this, [this, socket] {
-            for (Device& device : devices_)
-                if (device.socket == socket)
-                    device.lastHeard.restart();
-        });
-        Device device{socket, {}};
-        device.lastHeard.start();
-        devices_.push_back(device);
-        socket->sendTextMessage(QString::fromUtf8(content_.snapshot()));
-        emit deviceCountChanged(deviceCount());
-    }
-}
-
-void ClassPageServer::dropDevice(QWebSocket* socket, bool dropped)
+void ClassPageServer::dropDevice(WebSocketPeer* peer, bool dropped)
 {
     const auto found = std::find_if(devices_.begin(), devices_.end(),
-                                    [socket](const Device& d) { return d.socket == socket; });
+                                    [peer](const Device& d) { return d.peer == peer; });
     if (found == devices_.end())
         return;
     devices_.erase(found);
-    socket->disconnect(this);
-    socket->abort();
-    socket->deleteLater();
+    peer->disconnect(this);
+    peer->abort();
+    peer->deleteLater();
     if (dropped)
         emit deviceDropped();
     emit deviceCountChanged(deviceCount());
@@ -408,16 +364,15 @@ void ClassPageServer::broadcast(const QByteArray& message)
     lastBroadcast_.start();
     if (devices_.empty())
         return;
-    const QString text = QString::fromUtf8(message);
-    std::vector<QWebSocket*> behind;
+    std::vector<WebSocketPeer*> behind;
     for (const Device& device : devices_) {
-        if (device.socket->bytesToWrite() > limits_.queuedBytes)
-            behind.push_back(device.socket);
+        if (device.peer->bytesToWrite() > limits_.queuedBytes)
+            behind.push_back(device.peer);
         else
-            device.socket->sendTextMessage(text);
+            device.peer->sendText(message);
     }
-    for (QWebSocket* socket : behind)
-        dropDevice(socket, true);
+    for (WebSocketPeer* peer : behind)
+        dropDevice(peer, true);
 }
 
 void ClassPageServer::sweep()
@@ -437,16 +392,16 @@ void ClassPageServer::sweep()
 
 void ClassPageServer::heartbeat()
 {
-    std::vector<QWebSocket*> quiet;
+    std::vector<WebSocketPeer*> quiet;
     for (Device& device : devices_) {
         if (device.lastHeard.elapsed() > limits_.silentPage.count()) {
-            quiet.push_back(device.socket);
+            quiet.push_back(device.peer);
         } else {
-            device.socket->ping();
+            device.peer->ping();
         }
     }
-    for (QWebSocket* socket : quiet)
-        dropDevice(socket, true);
+    for (WebSocketPeer* peer : quiet)
+        dropDevice(peer, true);
     // The page counts on hearing something: when nothing else went out, an empty update.
     if (!lastBroadcast_.isValid() || lastBroadcast_.elapsed() >= limits_.heartbeat.count() - 100)
         broadcast("{}");

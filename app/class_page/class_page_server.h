@@ -1,6 +1,7 @@
 // The class page's server: plain HTTP/1.1 GET over TCP, read by a strict parser of its own
-// (http_request.h) within fixed sizes and times, and the page's WebSocket, whose handshake,
-// once checked here, Qt WebSockets completes. It listens on one address only, the one of the
+// (http_request.h) within fixed sizes and times, and the page's WebSocket, whose upgrade is
+// checked here and answered by a WebSocketPeer (web/) on the same connection. Qt Core and
+// Network only, the same on every platform. It listens on one address only, the one of the
 // network the teacher chose.
 //
 // Safe on a school network:
@@ -24,7 +25,6 @@
 #include <QElapsedTimer>
 #include <QHostAddress>
 #include <QObject>
-#include <QPointer>
 #include <QString>
 #include <QTimer>
 #include <chrono>
@@ -34,10 +34,10 @@
 
 class QTcpServer;
 class QTcpSocket;
-class QWebSocket;
-class QWebSocketServer;
 
 namespace pelmora {
+
+class WebSocketPeer;
 
 class ClassPageServer : public QObject
 {
@@ -100,31 +100,26 @@ private:
     };
     struct Device
     {
-        QWebSocket* socket = nullptr;
+        WebSocketPeer* peer = nullptr;
         QElapsedTimer lastHeard;
     };
 
     void takeConnections();
     void readRequest(QTcpSocket* socket);
-    void dispatch(QTcpSocket* socket, const HttpRequest& request);
-    void upgrade(QTcpSocket* socket, const HttpRequest& request);
+    void dispatch(QTcpSocket* socket, const HttpHead& head);
+    void upgrade(QTcpSocket* socket, const HttpHead& head);
     void answer(QTcpSocket* socket, QByteArray response);
     void writeMore(QTcpSocket* socket);
     void forget(QTcpSocket* socket);
-    void takeDevices();
-    void dropDevice(QWebSocket* socket, bool dropped);
+    void dropDevice(WebSocketPeer* peer, bool dropped);
     void sweep();
     void heartbeat();
-    int devicesInUse();
 
     ClassPageContent& content_;
     Limits limits_;
     QString code_;
     std::unique_ptr<QTcpServer> tcp_;
-    std::unique_ptr<QWebSocketServer> webSockets_;
     std::unordered_map<QTcpSocket*, Exchange> exchanges_;
-    // Handed to Qt WebSockets, handshake under way: they hold a place among the devices.
-    std::vector<QPointer<QTcpSocket>> upgrading_;
     std::vector<Device> devices_;
     QTimer sweep_;
     QTimer heartbeat_;

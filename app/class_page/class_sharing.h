@@ -1,6 +1,6 @@
 // 「クラスに表示」 as the main window knows it: the class page of this build, or nothing. A build
-// without the class page (no Qt WebSockets) makes nothing, and the main window shows no button
-// for it; the handlers never ask which build they are in.
+// without the class page (no libqrencode for its QR code) makes nothing, and the main window
+// shows no button for it; the handlers never ask which build they are in.
 #pragma once
 
 #include <QString>

@@ -41,24 +41,52 @@ bool isWebSocketKey(const QByteArray& clientKey)
     return decoded && decoded.decoded.size() == 16;
 }
 
-QByteArray webSocketFrame(WebSocketOpcode opcode, const QByteArray& payload)
+namespace {
+
+// A final frame's header: the opcode, the mask bit and the length in its shortest form.
+QByteArray frameHeader(WebSocketOpcode opcode, quint64 size, bool masked, qsizetype reserve)
 {
     QByteArray frame;
-    const auto size = static_cast<quint64>(payload.size());
-    frame.reserve(payload.size() + 10);
+    frame.reserve(reserve + 14);
     frame.append(static_cast<char>(0x80 | static_cast<quint8>(opcode)));
+    const char maskBit = masked ? static_cast<char>(0x80) : '\0';
     if (size < 126) {
-        frame.append(static_cast<char>(size));
+        frame.append(static_cast<char>(maskBit | static_cast<char>(size)));
     } else if (size <= 0xFFFF) {
-        frame.append(static_cast<char>(126));
+        frame.append(static_cast<char>(maskBit | 126));
         frame.append(static_cast<char>((size >> 8) & 0xFF));
         frame.append(static_cast<char>(size & 0xFF));
     } else {
-        frame.append(static_cast<char>(127));
+        frame.append(static_cast<char>(maskBit | 127));
         for (int shift = 56; shift >= 0; shift -= 8)
             frame.append(static_cast<char>((size >> shift) & 0xFF));
     }
+    return frame;
+}
+
+} // namespace
+
+QByteArray webSocketFrame(WebSocketOpcode opcode, const QByteArray& payload)
+{
+    QByteArray frame =
+        frameHeader(opcode, static_cast<quint64>(payload.size()), false, payload.size());
     frame.append(payload);
+    return frame;
+}
+
+QByteArray webSocketClientFrame(WebSocketOpcode opcode, const QByteArray& payload, quint32 maskKey)
+{
+    QByteArray frame =
+        frameHeader(opcode, static_cast<quint64>(payload.size()), true, payload.size());
+    const char mask[4] = {
+        static_cast<char>(maskKey >> 24), static_cast<char>((maskKey >> 16) & 0xFF),
+        static_cast<char>((maskKey >> 8) & 0xFF), static_cast<char>(maskKey & 0xFF)};
+    frame.append(mask, 4);
+    const qsizetype start = frame.size();
+    frame.append(payload);
+    char* data = frame.data() + start;
+    for (qsizetype i = 0; i < payload.size(); ++i)
+        data[i] = static_cast<char>(data[i] ^ mask[i % 4]);
     return frame;
 }
 
@@ -70,8 +98,8 @@ QByteArray webSocketCloseFrame(quint16 code)
     return webSocketFrame(WebSocketOpcode::Close, payload);
 }
 
-WebSocketFrameReader::WebSocketFrameReader(qsizetype maxMessageBytes)
-    : maxMessageBytes_(maxMessageBytes)
+WebSocketFrameReader::WebSocketFrameReader(qsizetype maxMessageBytes, From from)
+    : maxMessageBytes_(maxMessageBytes), masked_(from == From::Client)
 {
 }
 
@@ -98,7 +126,7 @@ bool WebSocketFrameReader::feed(const QByteArray& bytes, std::vector<Message>& o
         const quint8 opcode = data[0] & 0x0F;
         const bool masked = (data[1] & 0x80) != 0;
         quint64 length = data[1] & 0x7F;
-        if (reserved != 0 || !masked || !isKnown(opcode))
+        if (reserved != 0 || masked != masked_ || !isKnown(opcode))
             return fail(webSocketClose::kProtocolError);
         if (isControl(opcode) && (!fin || length > 125))
             return fail(webSocketClose::kProtocolError);
@@ -124,14 +152,18 @@ bool WebSocketFrameReader::feed(const QByteArray& bytes, std::vector<Message>& o
         const quint64 assembled = isControl(opcode) ? 0 : static_cast<quint64>(fragments_.size());
         if (length + assembled > static_cast<quint64>(maxMessageBytes_))
             return fail(webSocketClose::kTooBig);
-        const qsizetype frameSize = header + 4 + static_cast<qsizetype>(length);
+        const qsizetype maskBytes = masked ? 4 : 0;
+        const qsizetype frameSize = header + maskBytes + static_cast<qsizetype>(length);
         if (available < frameSize)
             return true;
 
-        const quint8* mask = data + header;
-        QByteArray payload(static_cast<qsizetype>(length), Qt::Uninitialized);
-        for (qsizetype i = 0; i < payload.size(); ++i)
-            payload[i] = static_cast<char>(data[header + 4 + i] ^ mask[i % 4]);
+        QByteArray payload(reinterpret_cast<const char*>(data + header + maskBytes),
+                           static_cast<qsizetype>(length));
+        if (masked) {
+            const quint8* mask = data + header;
+            for (qsizetype i = 0; i < payload.size(); ++i)
+                payload[i] = static_cast<char>(static_cast<quint8>(payload[i]) ^ mask[i % 4]);
+        }
         pending_.remove(0, frameSize);
 
         const auto op = static_cast<WebSocketOpcode>(opcode);

@@ -1,7 +1,8 @@
 // The WebSocket wire format (RFC 6455) as the class page's server speaks it: the handshake's
 // accept value, the frames a server sends (never masked), and a reader of what a browser sends
-// (always masked). Qt Core only, so the server needs nothing beyond Qt's own network module on
-// every platform the program runs on.
+// (always masked). The client's side (masked frames out, a server's frames in) serves the tests'
+// own client where Qt's is missing. Qt Core only, so the server needs nothing beyond Qt's own
+// network module on every platform the program runs on.
 #pragma once
 
 #include <QByteArray>
@@ -36,13 +37,18 @@ bool isWebSocketKey(const QByteArray& clientKey);
 // One unfragmented frame from the server.
 QByteArray webSocketFrame(WebSocketOpcode opcode, const QByteArray& payload);
 QByteArray webSocketCloseFrame(quint16 code);
+// One unfragmented frame from a client: masked with `maskKey` (its bytes most significant
+// first).
+QByteArray webSocketClientFrame(WebSocketOpcode opcode, const QByteArray& payload,
+                                quint32 maskKey);
 
-// Reads a browser's frames from the bytes as they arrive. Messages split over continuation
-// frames come out whole; control frames come out as they arrive, even between fragments.
-// Anything a browser must not send (an unmasked frame, reserved bits, a fragmented or long
-// control frame, an unknown opcode, a continuation out of place) ends the reading with a
-// protocol error; a message longer than the limit ends it as too big. After an error the
-// reader takes nothing more: the connection is to be closed with closeCode().
+// Reads a browser's frames (or, for a client, a server's) from the bytes as they arrive.
+// Messages split over continuation frames come out whole; control frames come out as they
+// arrive, even between fragments. Anything the other side must not send (a browser's frame
+// unmasked, a server's masked, reserved bits, a fragmented or long control frame, an unknown
+// opcode, a continuation out of place) ends the reading with a protocol error; a message longer
+// than the limit ends it as too big. After an error the reader takes nothing more: the
+// connection is to be closed with closeCode().
 class WebSocketFrameReader
 {
 public:
@@ -52,7 +58,10 @@ public:
         QByteArray payload;
     };
 
-    explicit WebSocketFrameReader(qsizetype maxMessageBytes);
+    // Who sends the frames read: a client masks every frame, a server none.
+    enum class From { Client, Server };
+
+    explicit WebSocketFrameReader(qsizetype maxMessageBytes, From from = From::Client);
 
     // Appends bytes and moves every message completed by them to `out`. Returns false once
     // the stream is broken.
@@ -66,6 +75,7 @@ private:
     bool fail(quint16 code);
 
     qsizetype maxMessageBytes_;
+    bool masked_;
     QByteArray pending_;          // bytes of frames not yet complete
     QByteArray fragments_;        // a data message being assembled
     WebSocketOpcode fragmentOpcode_ = WebSocketOpcode::Continuation;

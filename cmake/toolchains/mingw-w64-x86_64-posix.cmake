@@ -1,6 +1,8 @@
 # 64-bit Windows with the posix thread model, for the program: the compilers Qt for Windows was
 # built with (its libstdc++ and the program's must be one and the same). cmake --preset windows
-# with -DPELMORA_WINDOWS_QT_PREFIX=<that Qt> (scripts/windows-qt prints it).
+# with -DPELMORA_WINDOWS_QT_PREFIX=<that Qt> (scripts/windows-qt prints it) and
+# -DPELMORA_WINDOWS_QRENCODE_PREFIX=<the static libqrencode of the class page's QR code>
+# (scripts/windows-qrencode prints it).
 set(CMAKE_SYSTEM_NAME Windows)
 set(CMAKE_SYSTEM_VERSION 6.1)
 set(CMAKE_SYSTEM_PROCESSOR x86_64)
@@ -15,6 +17,9 @@ set(CMAKE_FIND_ROOT_PATH /usr/x86_64-w64-mingw32)
 if(PELMORA_WINDOWS_QT_PREFIX)
   list(APPEND CMAKE_FIND_ROOT_PATH "${PELMORA_WINDOWS_QT_PREFIX}")
   list(APPEND CMAKE_PREFIX_PATH "${PELMORA_WINDOWS_QT_PREFIX}")
+endif()
+if(PELMORA_WINDOWS_QRENCODE_PREFIX)
+  list(APPEND CMAKE_FIND_ROOT_PATH "${PELMORA_WINDOWS_QRENCODE_PREFIX}")
 endif()
 set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
 set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)

@@ -20,8 +20,8 @@ PELMORA_PROGRAM_PACKAGES=(
   libqt6sql6-sqlite
   # Keeping the machine awake during a run goes through the desktop's session bus.
   libqt6dbus6
-  # The class page 「クラスに表示」: its WebSocket and the QR code of its address.
-  qt6-websockets-dev libqt6websockets6 libqrencode-dev libqrencode4
+  # The class page 「クラスに表示」: the QR code of its address.
+  libqrencode-dev libqrencode4
   fonts-noto-cjk
   # The result page's own face is made from fonts-noto-cjk's at build time (hb-subset, fontTools).
   libharfbuzz-bin python3-fonttools
@@ -40,8 +40,10 @@ PELMORA_TEST_PACKAGES=(
   dbus-daemon
   # Keeps compiled objects between runs and clones (see below).
   ccache
-  # The class page's test in a real browser: headless Chromium driven through chromedriver.
+  # The class page's test in a real browser: headless Chromium driven through chromedriver; and
+  # Qt's own WebSocket client, which follows the program's server in the tests and benchmarks.
   chromium chromium-driver python3-selenium
+  qt6-websockets-dev libqt6websockets6
 )
 
 # The Windows builds and their tests (scripts/test): MinGW-w64 (widl with the IDL files of
@@ -175,17 +177,21 @@ stop_meters() {
 
 # build_windows_program: Pelmora.exe and the folder it runs from (build/windows/dist), built
 # with Qt for Windows from scripts/windows-qt (which builds it first on a machine that has none
-# yet: about 40 minutes of two cores, once). Skipped without the posix MinGW-w64 compiler.
+# yet: about 40 minutes of two cores, once) and the static libqrencode of the class page's QR
+# code from scripts/windows-qrencode (seconds, once). Skipped without the posix MinGW-w64
+# compiler.
 build_windows_program() {
   if ! command -v x86_64-w64-mingw32-g++-posix >/dev/null; then
     echo "No x86_64-w64-mingw32-g++-posix: the windows build is skipped"
     return 0
   fi
-  local qt
+  local qt qrencode
   qt=$("$PELMORA_ROOT/scripts/windows-qt" | tail -n 1)
+  qrencode=$("$PELMORA_ROOT/scripts/windows-qrencode" | tail -n 1)
   cd "$PELMORA_ROOT"
-  # Configured every time: the Qt prefix changes when its options do.
-  cmake --preset windows -DPELMORA_WINDOWS_QT_PREFIX="$qt" >/dev/null
+  # Configured every time: the prefixes change when their options do.
+  cmake --preset windows -DPELMORA_WINDOWS_QT_PREFIX="$qt" \
+    -DPELMORA_WINDOWS_QRENCODE_PREFIX="$qrencode" >/dev/null
   cmake --build --preset windows -j "$(nproc)"
   cmake --build --preset windows --target dist
   "$PELMORA_ROOT/scripts/windows-package" | tail -n 1

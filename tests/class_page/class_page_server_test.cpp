@@ -1,9 +1,11 @@
 // The class page's server on the loopback, against clients that behave and clients that do
 // not: wrong codes, other methods, bad and oversized requests, requests that never finish,
-// pages that stop reading, floods of connections. Throughout, the pages that behave keep their
-// updates.
+// pages that stop reading or answer no ping, floods of connections. Throughout, the pages that
+// behave keep their updates. The pages are the tests' own WebSocket client, which runs on every
+// platform; class_page_qt_client_test.cpp follows the server with Qt's own where it is built.
 #include "class_page/access_code.h"
 #include "class_page/class_page_server.h"
+#include "web_socket_client.h"
 
 #include <QByteArray>
 #include <QHostAddress>
@@ -11,7 +13,6 @@
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTest>
-#include <QWebSocket>
 #include <gtest/gtest.h>
 #include <memory>
 #include <vector>
@@ -94,15 +95,15 @@ struct Page
 {
     explicit Page(quint16 port, const QString& code = kCode)
     {
-        QObject::connect(&socket, &QWebSocket::connected, [this] { connected = true; });
-        QObject::connect(&socket, &QWebSocket::disconnected, [this] { ended = true; });
-        QObject::connect(&socket, &QWebSocket::textMessageReceived,
+        QObject::connect(&socket, &test::WebSocketClient::connected, [this] { connected = true; });
+        QObject::connect(&socket, &test::WebSocketClient::disconnected, [this] { ended = true; });
+        QObject::connect(&socket, &test::WebSocketClient::textMessageReceived,
                          [this](const QString& message) { messages.push_back(message); });
         socket.open(QUrl(QStringLiteral("ws://127.0.0.1:%1/%2/live").arg(port).arg(code)));
     }
     bool settled() const { return connected || ended; }
 
-    QWebSocket socket;
+    test::WebSocketClient socket;
     bool connected = false;
     bool ended = false;
     std::vector<QString> messages;
@@ -260,8 +261,12 @@ TEST_F(ClassPageServerTest, AnUnfinishedRequestTimesOutAndAFloodOfConnectionsIsH
         idle.back()->connectToHost(QHostAddress::LocalHost, port_);
         idle.back()->write("GET /ABC234/ HTTP/1.1\r\nHo");
     }
+    // Closed by the server. Qt for Windows may not hear of a close that came with the
+    // connection itself until it looks at the socket, as a browser reading it would.
     const auto closed = [&] {
         return std::count_if(idle.begin(), idle.end(), [](const auto& socket) {
+            if (socket->state() == QAbstractSocket::ConnectedState)
+                socket->waitForReadyRead(0);
             return socket->state() == QAbstractSocket::UnconnectedState;
         });
     };
@@ -354,7 +359,7 @@ TEST_F(ClassPageServerTest, APageThatSendsAnythingIsDropped)
 {
     Page talking(port_);
     ASSERT_TRUE(QTest::qWaitFor([&] { return talking.connected; }, 5000));
-    talking.socket.sendTextMessage(QStringLiteral("{\"start\":true}"));
+    talking.socket.sendText("{\"start\":true}");
     EXPECT_TRUE(QTest::qWaitFor([&] { return talking.ended; }, 5000));
     EXPECT_EQ(server_->deviceCount(), 0);
 }
@@ -365,6 +370,54 @@ TEST_F(ClassPageServerTest, AWebSocketFromAnotherSiteIsRefused)
     EXPECT_EQ(exchange(port_, get("/ABC234/live")).status(), 426) << "a plain GET of the updates";
     const Reply same = exchange(port_, upgradeRequest("/ABC234/live", "Origin: http://127.0.0.1\r\n"), 500);
     EXPECT_TRUE(same.bytes.startsWith("HTTP/1.1 101")) << same.bytes.constData();
+    // The accept value of the protocol's worked example, then the snapshot in one text frame.
+    EXPECT_TRUE(same.hasHeader("Sec-WebSocket-Accept: s3pPLMBiTxaQ9kYGzzhZRbK+xOo="));
+    EXPECT_EQ(same.body(), QByteArray("\x81\x0b{\"hello\":1}"));
+}
+
+TEST_F(ClassPageServerTest, AnUpgradeUnlikeABrowsersIsRefused)
+{
+    const QByteArray start = "GET /ABC234/live HTTP/1.1\r\nHost: 127.0.0.1\r\nUpgrade: websocket\r\n"
+                             "Connection: Upgrade\r\n";
+    const QByteArray key = "Sec-WebSocket-Key: dGhlIHNhbXBsZSBub25jZQ==\r\n";
+    const QByteArray version = "Sec-WebSocket-Version: 13\r\n";
+    const struct
+    {
+        const char* what;
+        QByteArray request;
+    } cases[] = {
+        {"no key", start + version + "\r\n"},
+        {"a key of 5 bytes", start + "Sec-WebSocket-Key: aGVsbG8=\r\n" + version + "\r\n"},
+        {"two keys", start + key + key + version + "\r\n"},
+        {"version 8", start + key + "Sec-WebSocket-Version: 8\r\n\r\n"},
+        {"HTTP/1.0", QByteArray(start).replace("HTTP/1.1", "HTTP/1.0") + key + version + "\r\n"},
+    };
+    for (const auto& c : cases) {
+        const Reply reply = exchange(port_, c.request);
+        EXPECT_EQ(reply.status(), 400) << c.what;
+        EXPECT_TRUE(reply.closedByServer) << c.what;
+    }
+    EXPECT_EQ(server_->deviceCount(), 0);
+}
+
+TEST_F(ClassPageServerTest, APageThatAnswersNoPingIsDroppedWhileTheOthersHearFromTheServer)
+{
+    ClassPageServer::Limits limits;
+    limits.heartbeat = std::chrono::milliseconds(300);
+    limits.silentPage = std::chrono::milliseconds(2000);
+    start(limits);
+    QSignalSpy dropped(server_.get(), &ClassPageServer::deviceDropped);
+
+    Page awake(port_);
+    Page asleep(port_);
+    asleep.socket.setAnswersPings(false);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return awake.connected && asleep.connected; }, 5000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return asleep.ended; }, 8000)) << "a silent page is kept";
+    EXPECT_EQ(dropped.size(), 1);
+    EXPECT_TRUE(!awake.ended) << "a page that answers its pings was dropped";
+    EXPECT_EQ(server_->deviceCount(), 1);
+    // Nothing changed, yet the page heard from the server: an empty update each heartbeat.
+    EXPECT_GE(std::count(awake.messages.begin(), awake.messages.end(), QStringLiteral("{}")), 3);
 }
 
 TEST_F(ClassPageServerTest, ClosingEndsEveryConnectionAtOnce)

@@ -8,6 +8,7 @@
 #include "measurement/run_record.h"
 #include "recording_comm_control.h"
 #include "scripted_dialogs.h"
+#include "web_socket_client.h"
 
 #include <QComboBox>
 #include <QLabel>
@@ -17,7 +18,6 @@
 #include <QTcpServer>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QWebSocket>
 #include <gtest/gtest.h>
 
 namespace pelmora {
@@ -102,7 +102,7 @@ TEST_F(ClassPageSharingTest, TheWindowShowsTheAddressItsCodeAndWhoIsWatching)
     }
 
     EXPECT_EQ(shown.viewersLabel().text(), QStringLiteral("見ている端末: 0 台"));
-    QWebSocket page;
+    test::WebSocketClient page;
     page.open(QUrl(QString(address).replace(QStringLiteral("http:"), QStringLiteral("ws:")) + QStringLiteral("live")));
     EXPECT_TRUE(QTest::qWaitFor([&] { return shown.viewersLabel().text() == QStringLiteral("見ている端末: 1 台"); }, 5000));
     page.close();
@@ -117,9 +117,9 @@ TEST_F(ClassPageSharingTest, StoppingEndsEveryConnectionAndTheAddressLastsTenMin
 {
     sharing->open();
     const QString address = sharing->address();
-    QWebSocket page;
+    test::WebSocketClient page;
     bool ended = false;
-    QObject::connect(&page, &QWebSocket::disconnected, [&] { ended = true; });
+    QObject::connect(&page, &test::WebSocketClient::disconnected, [&] { ended = true; });
     page.open(QUrl(QString(address).replace(QStringLiteral("http:"), QStringLiteral("ws:")) + QStringLiteral("live")));
     ASSERT_TRUE(QTest::qWaitFor([&] { return sharing->server().deviceCount() == 1; }, 5000));
 

@@ -65,6 +65,40 @@ TEST(WebSocketServerFrames, UseTheShortestLengthAndNoMask)
     }
 }
 
+TEST(WebSocketClientFrames, AreMaskedInTheShortestLengthForm)
+{
+    // The worked example of the protocol's definition: "Hello" masked with 37 fa 21 3d.
+    EXPECT_EQ(webSocketClientFrame(WebSocketOpcode::Text, "Hello", 0x37fa213d),
+              bytes({0x81, 0x85, 0x37, 0xfa, 0x21, 0x3d, 0x7f, 0x9f, 0x4d, 0x51, 0x58}));
+    for (const qsizetype size : {0, 125, 126, 65535, 65536}) {
+        const QByteArray payload(size, 'p');
+        EXPECT_EQ(webSocketClientFrame(WebSocketOpcode::Binary, payload, 0x37fa213d),
+                  clientFrame(0x82, payload))
+            << size;
+    }
+}
+
+TEST(WebSocketFrameReader, OnTheClientSideReadsAServersFramesAndNoMaskedOnes)
+{
+    const QByteArray large(70000, 'x');
+    const QByteArray stream = webSocketFrame(WebSocketOpcode::Text, "Hello") +
+                              webSocketFrame(WebSocketOpcode::Ping, {}) +
+                              webSocketFrame(WebSocketOpcode::Text, large) + webSocketCloseFrame(1001);
+    WebSocketFrameReader reader(1 << 20, WebSocketFrameReader::From::Server);
+    std::vector<WebSocketFrameReader::Message> out;
+    for (qsizetype at = 0; at < stream.size(); at += 7)
+        ASSERT_TRUE(reader.feed(stream.mid(at, 7), out));
+    ASSERT_EQ(out.size(), 4u);
+    EXPECT_EQ(out[0].payload, "Hello");
+    EXPECT_EQ(out[1].opcode, WebSocketOpcode::Ping);
+    EXPECT_EQ(out[2].payload, large);
+    EXPECT_EQ(out[3].payload, bytes({0x03, 0xE9}));
+
+    WebSocketFrameReader masked(64, WebSocketFrameReader::From::Server);
+    EXPECT_FALSE(masked.feed(clientFrame(0x81, "hi"), out)) << "a server never masks";
+    EXPECT_EQ(masked.closeCode(), webSocketClose::kProtocolError);
+}
+
 TEST(WebSocketFrameReader, ReadsMessagesHoweverTheBytesArrive)
 {
     // "Hel" and "lo" in two fragments with a ping between them, then a close.

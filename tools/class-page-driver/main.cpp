@@ -1,6 +1,7 @@
 // The real program headless on the meters of COM1 and COM2 with the class page shared on the
 // loopback, driven line by line from standard input, for the tests that watch the page in a
-// browser. It opens the ports as a user would (answering 1 and 2), then prints
+// browser (Linux) or from outside Wine (the Windows build). It opens the ports as a user would
+// (answering 1 and 2), then prints
 //   ready <address of the page>
 // and answers each command with one line:
 //   values            values <JSON: the main window's texts: name1 value1 unit1 name2 value2
@@ -18,6 +19,7 @@
 #include "acquisition/component_registration.h"
 #include "class_page/class_page_sharing.h"
 #include "com/client.h"
+#include "input_lines.h"
 #include "main_window/measure_controller.h"
 #include "serial/comm_control_factory.h"
 
@@ -29,11 +31,10 @@
 #include <QLineEdit>
 #include <QPixmap>
 #include <QPushButton>
-#include <QSocketNotifier>
 #include <QTest>
 #include <QTimer>
 #include <cstdio>
-#include <unistd.h>
+#include <deque>
 
 namespace {
 
@@ -162,20 +163,20 @@ int main(int argc, char** argv)
         return compact(texts);
     };
 
-    QSocketNotifier input(STDIN_FILENO, QSocketNotifier::Read);
-    QByteArray pending;
-    QObject::connect(&input, &QSocketNotifier::activated, [&] {
-        char buffer[512];
-        const ssize_t n = ::read(STDIN_FILENO, buffer, sizeof buffer);
-        if (n <= 0) {
-            QCoreApplication::exit(0);
+    // One command at a time, in the order they came, even when one waits in an event loop of
+    // its own (wait-finished) while the next line arrives.
+    std::deque<QString> commands;
+    bool handling = false;
+    pelmora::InputLines input;
+    QObject::connect(&input, &pelmora::InputLines::ended, [] { QCoreApplication::exit(0); });
+    QObject::connect(&input, &pelmora::InputLines::lineRead, [&](const QString& received) {
+        commands.push_back(received.trimmed());
+        if (handling)
             return;
-        }
-        pending.append(buffer, n);
-        qsizetype end;
-        while ((end = pending.indexOf('\n')) >= 0) {
-            const QString line = QString::fromUtf8(pending.left(end)).trimmed();
-            pending.remove(0, end + 1);
+        handling = true;
+        while (!commands.empty()) {
+            const QString line = commands.front();
+            commands.pop_front();
             const QString command = line.section(QLatin1Char(' '), 0, 0);
             const QString argument = line.section(QLatin1Char(' '), 1);
             if (command == QLatin1String("values")) {
@@ -229,6 +230,8 @@ int main(int argc, char** argv)
                 say(QStringLiteral("unknown ") + command);
             }
         }
+        handling = false;
     });
+    input.start();
     return QApplication::exec();
 }
