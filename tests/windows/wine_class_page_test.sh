@@ -66,20 +66,7 @@ pass "fresh Wine prefix with COM1 and COM2 on meter-sim's meters"
 # Where the installer puts the program: only there is quorvel.dll registered for the whole
 # machine, which Wine (reading no user's classes) needs.
 app="$WINEPREFIX/drive_c/Program Files/Pelmora"
-mkdir -p "$app"
-cp -r "$dist/." "$app/"
-cp "$driver_exe" "$app/"
-qt_prefix=$(sed -n 's/^PELMORA_WINDOWS_QT_PREFIX:[A-Z]*=//p' "$windows_build/CMakeCache.txt")
-[ -f "$qt_prefix/bin/Qt6Test.dll" ] && cp "$qt_prefix/bin/Qt6Test.dll" "$app/"
-# Headless where Qt for Windows has the offscreen platform, else on Xvfb.
-run_windows=(wine)
-if [ -f "$qt_prefix/plugins/platforms/qoffscreen.dll" ]; then
-  cp "$qt_prefix/plugins/platforms/qoffscreen.dll" "$app/platforms/"
-  export QT_QPA_PLATFORM=offscreen
-else
-  export QT_QPA_PLATFORM=windows
-  run_windows=(xvfb-run -a wine)
-fi
+program_folder "$app" "$dist" "$windows_build" "$driver_exe"
 
 # --- the driver: its commands through a pipe held open here ---
 mkfifo "$work/driver.in"

@@ -76,18 +76,7 @@ for _ in $(seq 50); do
   sleep 0.1
 done
 
-cp -r "$dist/." "$app/"
-cp "$driver_exe" "$app/"
-qt_prefix=$(sed -n 's/^PELMORA_WINDOWS_QT_PREFIX:[A-Z]*=//p' "$windows_build/CMakeCache.txt")
-[ -f "$qt_prefix/bin/Qt6Test.dll" ] && cp "$qt_prefix/bin/Qt6Test.dll" "$app/"
-run_windows=(wine)
-if [ -f "$qt_prefix/plugins/platforms/qoffscreen.dll" ]; then
-  cp "$qt_prefix/plugins/platforms/qoffscreen.dll" "$app/platforms/"
-  export QT_QPA_PLATFORM=offscreen
-else
-  export QT_QPA_PLATFORM=windows
-  run_windows=(xvfb-run -a wine)
-fi
+program_folder "$app" "$dist" "$windows_build" "$driver_exe"
 
 if "${run_windows[@]}" "$app/pelmora-run-driver.exe" --accept-offers "$(winepath -w "$work/out")" 2 \
   >"$work/driver.out" 2>"$work/driver.err"; then

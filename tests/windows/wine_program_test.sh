@@ -76,20 +76,9 @@ pass "fresh Wine prefix with COM1 to COM4 on meter-sim's links"
 # for the whole machine, which Wine (running programs elevated, reading no user's classes) needs.
 app="$WINEPREFIX/drive_c/Program Files/Pelmora"
 mkdir -p "$app" "$work/out-windows" "$work/out-linux"
-cp -r "$dist/." "$app/"
-cp "$driver_exe" "$runs_driver_exe" "$app/"
-qt_prefix=$(sed -n 's/^PELMORA_WINDOWS_QT_PREFIX:[A-Z]*=//p' "$windows_build/CMakeCache.txt")
-[ -f "$qt_prefix/bin/Qt6Test.dll" ] && cp "$qt_prefix/bin/Qt6Test.dll" "$app/"
-[ -f "$serial_tests" ] && cp "$serial_tests" "$app/"
-# Headless where Qt for Windows has the offscreen platform, else on Xvfb.
-run_windows=(wine)
-if [ -f "$qt_prefix/plugins/platforms/qoffscreen.dll" ]; then
-  cp "$qt_prefix/plugins/platforms/qoffscreen.dll" "$app/platforms/"
-  export QT_QPA_PLATFORM=offscreen
-else
-  export QT_QPA_PLATFORM=windows
-  run_windows=(xvfb-run -a wine)
-fi
+extras=("$driver_exe" "$runs_driver_exe")
+[ -f "$serial_tests" ] && extras+=("$serial_tests")
+program_folder "$app" "$dist" "$windows_build" "${extras[@]}"
 
 # --- the serial control ---
 if [ -f "$serial_tests" ]; then

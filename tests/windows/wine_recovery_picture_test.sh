@@ -58,14 +58,10 @@ pass "fresh Wine prefix with COM1 and COM2 on meter-sim's links"
 # for the whole machine, which Wine (running programs elevated, reading no user's classes) needs.
 app="$WINEPREFIX/drive_c/Program Files/Pelmora"
 mkdir -p "$app" "$work/ports" "$work/Desktop" "$work/picture-windows" "$work/picture-linux"
-cp -r "$dist/." "$app/"
-cp "$crash_exe" "$picture_exe" "$app/"
-qt_prefix=$(sed -n 's/^PELMORA_WINDOWS_QT_PREFIX:[A-Z]*=//p' "$windows_build/CMakeCache.txt")
-[ -f "$qt_prefix/bin/Qt6Test.dll" ] && cp "$qt_prefix/bin/Qt6Test.dll" "$app/"
+program_folder "$app" "$dist" "$windows_build" "$crash_exe" "$picture_exe"
 # Wine keeps QT_* variables away from Windows programs, so each driver picks its platform itself:
 # the crash driver the offscreen one, which it needs beside it.
-need_built "scripts/windows-qt builds Qt's offscreen platform" "$qt_prefix/plugins/platforms/qoffscreen.dll"
-cp "$qt_prefix/plugins/platforms/qoffscreen.dll" "$app/platforms/"
+need_built "scripts/windows-qt builds Qt's offscreen platform" "$app/platforms/qoffscreen.dll"
 
 # --- a run cut short ---
 "$meter_sim" --port-dir "$work/ports" --meter 1 --function DCV --constant 12.5 \

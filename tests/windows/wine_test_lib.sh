@@ -48,6 +48,29 @@ wine_scratch_end() {
   rm -rf "$work"
 }
 
+# program_folder APP DIST WINDOWS_BUILD [FILE...]: APP made the program's folder as setup leaves
+# it (DIST), with the FILEs (drivers, test programs) and Qt's test library beside it. The
+# programs run headless through Qt's offscreen platform where Qt for Windows has it, else on
+# Xvfb: start them with "${run_windows[@]}".
+# shellcheck disable=SC2034 # run_windows is for the scripts that source this file
+program_folder() {
+  local app=$1 dist=$2 windows_build=$3 qt_prefix
+  shift 3
+  mkdir -p "$app"
+  cp -r "$dist/." "$app/"
+  if [ $# -gt 0 ]; then cp "$@" "$app/"; fi
+  qt_prefix=$(sed -n 's/^PELMORA_WINDOWS_QT_PREFIX:[A-Z]*=//p' "$windows_build/CMakeCache.txt")
+  if [ -f "$qt_prefix/bin/Qt6Test.dll" ]; then cp "$qt_prefix/bin/Qt6Test.dll" "$app/"; fi
+  run_windows=(wine)
+  if [ -f "$qt_prefix/plugins/platforms/qoffscreen.dll" ]; then
+    cp "$qt_prefix/plugins/platforms/qoffscreen.dll" "$app/platforms/"
+    export QT_QPA_PLATFORM=offscreen
+  else
+    export QT_QPA_PLATFORM=windows
+    run_windows=(xvfb-run -a wine)
+  fi
+}
+
 failures=0
 pass() {
   echo "ok: $*"
