@@ -92,7 +92,7 @@ PELMORA_RECORD=$(winepath -w "$netsh_log")
 export PELMORA_RECORD
 # COMn of the prefix leads to meter-sim's link for port n.
 for n in 1 2; do
-  wine reg add 'HKLM\Software\Wine\Ports' /v "COM$n" /d "$work/ports/COM$n" /f >/dev/null 2>&1
+  wine_port "COM$n" "$work/ports/COM$n"
 done
 # The installing administrator registered the component for themselves in an earlier run, from
 # a folder that is gone: a per-user registration that would hide the machine's.

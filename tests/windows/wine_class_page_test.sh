@@ -56,9 +56,9 @@ for _ in $(seq 50); do
 done
 [ -e "$work/ports/COM2" ] || { fail "meter-sim did not start"; stop_here; }
 
-wineboot -i >"$work/wineboot.log" 2>&1 || { cat "$work/wineboot.log"; fail "wineboot"; exit 1; }
+wine_boot
 for n in 1 2; do
-  wine reg add 'HKLM\Software\Wine\Ports' /v "COM$n" /d "$work/ports/COM$n" /f >/dev/null 2>&1
+  wine_port "COM$n" "$work/ports/COM$n"
 done
 wineserver -w
 pass "fresh Wine prefix with COM1 and COM2 on meter-sim's meters"

@@ -38,7 +38,7 @@ registry_has() {
   wine reg query "$1" 2>/dev/null | tr -d '\r'
 }
 
-wineboot -i >"$work/wineboot.log" 2>&1 || { cat "$work/wineboot.log"; fail "wineboot"; exit 1; }
+wine_boot
 pass "fresh Wine prefix"
 
 # The frame table without its comment lines and trailing comments.

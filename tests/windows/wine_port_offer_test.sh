@@ -34,9 +34,9 @@ on_exit() {
 }
 
 # meter-sim numbers its links up to 15: COM17 of the prefix leads to the link of its meter 2.
-wineboot -i >"$work/wineboot.log" 2>&1 || { cat "$work/wineboot.log"; fail "wineboot"; exit 1; }
-wine reg add 'HKLM\Software\Wine\Ports' /v COM4 /d "$work/ports/COM4" /f >/dev/null 2>&1
-wine reg add 'HKLM\Software\Wine\Ports' /v COM17 /d "$work/ports/COM2" /f >/dev/null 2>&1
+wine_boot
+wine_port COM4 "$work/ports/COM4"
+wine_port COM17 "$work/ports/COM2"
 wineserver -w
 
 # SERIALCOMM lives in the volatile part of the registry, and Wine fills it with its own ports

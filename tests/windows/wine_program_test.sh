@@ -64,9 +64,9 @@ start_meters() {
 
 # Wine reads its COM ports from the registry when it starts: COMn leads to the link meter-sim
 # keeps for port n (a link to a link, so a meter that is plugged in again is found again).
-wineboot -i >"$work/wineboot.log" 2>&1 || { cat "$work/wineboot.log"; fail "wineboot"; exit 1; }
+wine_boot
 for n in 1 2 3 4; do
-  wine reg add 'HKLM\Software\Wine\Ports' /v "COM$n" /d "$work/ports/COM$n" /f >/dev/null 2>&1
+  wine_port "COM$n" "$work/ports/COM$n"
 done
 wineserver -w
 pass "fresh Wine prefix with COM1 to COM4 on meter-sim's links"

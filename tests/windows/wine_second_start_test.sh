@@ -39,7 +39,7 @@ on_exit() {
   done
 }
 
-wineboot -i >"$work/wineboot.log" 2>&1 || { cat "$work/wineboot.log"; fail "wineboot"; exit 1; }
+wine_boot
 wineserver -w
 # The program where the installer puts it: only there is its component registered for the whole
 # machine, which Wine (running programs elevated, reading no user's classes) needs; elsewhere the

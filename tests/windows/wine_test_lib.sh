@@ -48,6 +48,17 @@ wine_scratch_end() {
   rm -rf "$work"
 }
 
+# wine_boot: the scratch prefix made ready; when that fails, its log is shown and the test fails.
+wine_boot() {
+  wineboot -i >"$work/wineboot.log" 2>&1 || { cat "$work/wineboot.log"; fail "wineboot"; exit 1; }
+}
+
+# wine_port NAME LINK: the prefix's serial port NAME (COM4) leads to LINK (a meter-sim link);
+# Wine reads its ports when its server starts.
+wine_port() {
+  wine reg add 'HKLM\Software\Wine\Ports' /v "$1" /d "$2" /f >/dev/null 2>&1
+}
+
 # program_folder APP DIST WINDOWS_BUILD [FILE...]: APP made the program's folder as setup leaves
 # it (DIST), with the FILEs (drivers, test programs) and Qt's test library beside it. The
 # programs run headless through Qt's offscreen platform where Qt for Windows has it, else on
